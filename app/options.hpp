@@ -1,0 +1,30 @@
+#pragma once
+// The command line of `talmesa`.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talmesa {
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;  // stop after this many frames
+    double dt = 1.0 / 60.0;      // fixed frame time of headless runs
+    std::uint64_t seed = 0;
+    bool seed_given = false;
+    std::optional<std::filesystem::path> data_dir;
+    std::optional<int> scene;  // start here instead of the logo
+    bool help = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the line was good
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);
+std::string usage_text();
+
+}  // namespace talmesa

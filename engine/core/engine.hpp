@@ -1,0 +1,112 @@
+#pragma once
+// The engine: owns the current scene, the clock, the random source and the
+// services, and runs the frame in its fixed order:
+//   1. input events            (frame hooks)
+//   2. start of new, shown behaviours, in creation order
+//   3. fixed steps that are due: fixed_update, then the scene systems (physics)
+//   4. update
+//   5. routines and delayed calls that are due, in start order
+//   6. late_update, then the systems' late work
+//   7. deferred destroys
+//   8. draw and mix sound      (frame hooks; nothing headless)
+// A scene load asked for during a frame happens after it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/scene.hpp"
+
+namespace talmesa {
+
+class Log;
+class PrefStore;
+class Engine;
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// What the platform layer plugs into the frame: input before, drawing after.
+class FrameHooks {
+public:
+    virtual ~FrameHooks() = default;
+    virtual void begin_frame(Engine& /*engine*/) {}
+    virtual void end_frame(Engine& /*engine*/, Scene& /*scene*/) {}
+    // A new scene replaced the old one.
+    virtual void scene_loaded(Engine& /*engine*/, Scene& /*scene*/) {}
+};
+
+class Engine {
+public:
+    static constexpr int kMaxFixedStepsPerFrame = 8;
+
+    Engine(PrefStore& prefs, Log& log, std::uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- scenes ---
+    void register_scene(int number, SceneBuilder builder);
+    bool has_scene(int number) const { return builders_.count(number) != 0; }
+    // Replaces the current scene: at once between frames, at the end of the
+    // frame when called from inside one. An unknown number is logged and ignored.
+    void load_scene(int number);
+    // Builds a scene from `builder` in place of the current one (tests, fixtures).
+    Scene& load_scene(SceneBuilder builder, int number = -1);
+    Scene* scene() const { return scene_.get(); }
+    int pending_scene() const { return pending_scene_; }
+
+    // --- the frame ---
+    void step(double dt_seconds) { step_ns(to_nanos(dt_seconds)); }
+    void step_ns(Nanos dt);
+    bool in_frame() const { return in_frame_; }
+
+    // Runs every shown behaviour's on_application_quit once.
+    void quit();
+    bool has_quit() const { return quit_done_; }
+    // Asks the run loop to stop after the current frame (window closed, a signal).
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // --- what behaviours reach through their scene ---
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Random& random() { return random_; }
+    Log& log() const { return log_; }
+    PrefStore& prefs() const { return prefs_; }
+
+    void set_frame_hooks(FrameHooks* hooks) { hooks_ = hooks; }
+    FrameHooks* frame_hooks() const { return hooks_; }
+
+    // Services by type: the platform provides real ones, tests scripted ones.
+    template <class T>
+    void provide(T& service) {
+        services_[std::type_index(typeid(T))] = &service;
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+private:
+    void replace_scene(int number, const SceneBuilder& builder);
+
+    PrefStore& prefs_;
+    Log& log_;
+    Clock clock_;
+    Random random_;
+    std::map<int, SceneBuilder> builders_;
+    std::unique_ptr<Scene> scene_;
+    std::unordered_map<std::type_index, void*> services_;
+    FrameHooks* hooks_ = nullptr;
+    Nanos fixed_accumulator_ = 0;
+    int pending_scene_ = -1;
+    bool in_frame_ = false;
+    bool quit_done_ = false;
+    bool quit_requested_ = false;
+};
+
+}  // namespace talmesa

@@ -1,0 +1,22 @@
+#include "game/world/class_wide_values.hpp"
+
+#include "game/ads/reclam_controller.hpp"
+#include "game/control/Car_noexit_collider_controll.hpp"
+#include "game/control/GameControl.hpp"
+#include "game/garage/Garage_controller.hpp"
+#include "game/prompts/UIGame_promt.hpp"
+
+namespace talmesa {
+
+void reset_class_wide_values() {
+    Garage_controller::moneys = 0;
+    Garage_controller::gold_parts = 0;
+    GameControl::driving = false;
+    Car_noexit_collider_controll::outcat_possible = false;
+    UIGame_promt::prompt_active = false;
+    UIGame_promt::prompt_stopactive = false;
+    UIGame_promt::prompt_nomber = 0;
+    reclam_controller::reclam_video_on = false;
+}
+
+}  // namespace talmesa

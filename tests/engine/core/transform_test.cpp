@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+TEST(Transform, EulerAnglesReadBackAsSetInDegrees) {
+    struct Case {
+        glm::vec3 set;
+        glm::vec3 read;
+    };
+    const Case cases[] = {
+        {{0, 90, 0}, {0, 90, 0}},
+        {{0, 36.3f, 0}, {0, 36.3f, 0}},
+        {{0, -90, 0}, {0, 270, 0}},
+        {{0, 450, 0}, {0, 90, 0}},
+        {{10, 20, 30}, {10, 20, 30}},
+        {{-10, 0, 0}, {350, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 got = euler_degrees_from_quat(quat_from_euler_degrees(c.set));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.read[i], 2e-3f) << "set " << c.set[i] << " axis " << i;
+    }
+}
+
+TEST(Transform, HeadingFacesTheWayTheGameExpects) {
+    testing::Harness h;
+    h.load_fixture([](Scene& s) { s.create_object("car"); });
+    Transform& t = h.get("car").transform();
+    t.set_euler_angles({0, 90, 0});
+    EXPECT_NEAR(t.forward().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(t.right().z, -1.0f, 1e-6f);
+    // Positive pitch looks down.
+    t.set_euler_angles({30, 0, 0});
+    EXPECT_LT(t.forward().y, -0.49f);
+}
+
+TEST(Transform, ChildrenFollowParentsAndKeepWorldWhenReparented) {
+    testing::Harness h;
+    h.load_fixture([](Scene& s) {
+        GameObject& car = s.create_object("car");
+        car.transform().set_position({100, 20, 50});
+        car.transform().set_euler_angles({0, 90, 0});
+        GameObject& seat = s.create_object("seat", &car);
+        seat.transform().set_local_position({0, 1, 2});  // two metres ahead of the car's centre
+        s.create_object("player").transform().set_position({1, 2, 3});
+    });
+    GameObject& car = h.get("car");
+    GameObject& seat = h.get("seat");
+    EXPECT_NEAR(glm::distance(seat.transform().position(), glm::vec3(102, 21, 50)), 0.0f, 1e-4f);
+    car.transform().set_position({0, 0, 0});
+    EXPECT_NEAR(glm::distance(seat.transform().position(), glm::vec3(2, 1, 0)), 0.0f, 1e-4f);
+
+    GameObject& player = h.get("player");
+    player.set_parent(&seat);
+    EXPECT_NEAR(glm::distance(player.transform().position(), glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
+    player.transform().set_local_position({0, 0, 0});
+    EXPECT_NEAR(glm::distance(player.transform().position(), seat.transform().position()), 0.0f, 1e-4f);
+    // World rotation through the parent.
+    player.transform().set_rotation(quat_from_euler_degrees({0, 180, 0}));
+    EXPECT_NEAR(player.transform().euler_angles().y, 180.0f, 1e-3f);
+    EXPECT_NEAR(player.transform().local_euler_angles().y, 90.0f, 1e-3f);
+    player.set_parent(nullptr);
+    EXPECT_NEAR(glm::distance(player.transform().position(), seat.transform().position()), 0.0f, 1e-4f);
+}
+
+TEST(Transform, HidingAParentHidesTheTree) {
+    testing::Harness h;
+    h.load_fixture([](Scene& s) {
+        GameObject& a = s.create_object("a");
+        s.create_object("b", &a);
+    });
+    GameObject& a = h.get("a");
+    GameObject* b = a.child("b");
+    a.set_active(false);
+    EXPECT_TRUE(b->active_self());
+    EXPECT_FALSE(b->active());
+    a.set_active(true);
+    EXPECT_TRUE(b->active());
+}
+
+}  // namespace
+}  // namespace talmesa

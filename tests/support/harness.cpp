@@ -1,0 +1,43 @@
+#include "tests/support/harness.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "content/scenes/scenes.hpp"
+#include "game/world/class_wide_values.hpp"
+
+namespace talmesa::testing {
+
+Harness::Harness(std::uint64_t seed) : prefs_(log_), engine_(prefs_, log_, seed) {
+    log_.set_echo(false);
+    reset_class_wide_values();
+    register_scenes(engine_);
+}
+
+Harness::~Harness() = default;
+
+Scene& Harness::load_scene(int number) {
+    if (!engine_.has_scene(number)) throw std::runtime_error("no scene " + std::to_string(number));
+    engine_.load_scene(number);
+    return scene();
+}
+
+Scene& Harness::load_fixture(const std::function<void(Scene&)>& build) { return engine_.load_scene(build); }
+
+void Harness::step(int frames) {
+    for (int i = 0; i < frames; ++i) engine_.step(kFrame);
+}
+
+void Harness::step_seconds(double seconds) {
+    const Nanos end = engine_.clock().time_ns() + to_nanos(seconds);
+    while (engine_.clock().time_ns() < end) engine_.step(kFrame);
+}
+
+GameObject& Harness::get(std::string_view name) {
+    GameObject* o = find(name);
+    if (!o) throw std::runtime_error("no shown object named " + std::string(name));
+    return *o;
+}
+
+}  // namespace talmesa::testing

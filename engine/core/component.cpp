@@ -13,6 +13,7 @@ const Clock& Component::clock() const { return engine().clock(); }
 Random& Component::random() const { return engine().random(); }
 Log& Component::log() const { return engine().log(); }
 PrefStore& Component::prefs() const { return engine().prefs(); }
+Input& Component::input() const { return engine().input(); }
 
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;

@@ -21,6 +21,7 @@ class Clock;
 class Random;
 class Log;
 class PrefStore;
+class Input;
 
 // What a collision reports to both sides.
 struct Collision {
@@ -61,6 +62,7 @@ public:
     Random& random() const;
     Log& log() const;
     PrefStore& prefs() const;
+    Input& input() const;
 
     bool enabled() const { return enabled_; }
     void set_enabled(bool on);

@@ -33,6 +33,9 @@ void Engine::replace_scene(int number, const SceneBuilder& builder) {
     // The old scene goes first: one physics world, one set of sounds at a time.
     scene_.reset();
     fixed_accumulator_ = 0;
+    // Nothing held over from the old scene's buttons.
+    input_.release_all();
+    input_.next_frame();
     scene_ = std::make_unique<Scene>(*this, number);
     scene_->begin_build();
     builder(*scene_);
@@ -69,6 +72,7 @@ void Engine::step_ns(Nanos dt) {
         s.end_frame();
         if (hooks_) hooks_->end_frame(*this, s);
     }
+    input_.next_frame();
     in_frame_ = false;
     if (pending_scene_ >= 0) {
         const int number = pending_scene_;

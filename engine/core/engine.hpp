@@ -19,6 +19,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/input/input.hpp"
 
 namespace talmesa {
 
@@ -74,6 +75,8 @@ public:
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Random& random() { return random_; }
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
     Log& log() const { return log_; }
     PrefStore& prefs() const { return prefs_; }
 
@@ -98,6 +101,7 @@ private:
     Log& log_;
     Clock clock_;
     Random random_;
+    Input input_;
     std::map<int, SceneBuilder> builders_;
     std::unique_ptr<Scene> scene_;
     std::unordered_map<std::type_index, void*> services_;

@@ -50,6 +50,7 @@ void Engine::step_ns(Nanos dt) {
     if (scene_) {
         Scene& s = *scene_;
         s.run_starts();
+        s.run_begin_systems();
         fixed_accumulator_ += dt;
         const Nanos fixed = clock_.fixed_delta_ns();
         int steps = 0;

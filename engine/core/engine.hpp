@@ -2,7 +2,7 @@
 // The engine: owns the current scene, the clock, the random source and the
 // services, and runs the frame in its fixed order:
 //   1. input events            (frame hooks)
-//   2. start of new, shown behaviours, in creation order
+//   2. start of new, shown behaviours, in creation order; systems' begin_frame (UI events)
 //   3. fixed steps that are due: fixed_update, then the scene systems (physics)
 //   4. update
 //   5. routines and delayed calls that are due, in start order

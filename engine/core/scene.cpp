@@ -186,6 +186,10 @@ void Scene::run_starts() {
     pending_start_ = std::move(waiting);
 }
 
+void Scene::run_begin_systems() {
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->begin_frame();
+}
+
 void Scene::run_fixed_updates() {
     for_each_live([](Component& c) { c.fixed_update(); });
 }

@@ -32,6 +32,8 @@ struct Template {
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
+    // After the starts, before the fixed steps: where UI turns pointers into clicks.
+    virtual void begin_frame() {}
     // After the behaviours' fixed_update, once per fixed step.
     virtual void fixed_step(double /*dt*/) {}
     // After late_update, before destroys.
@@ -87,6 +89,7 @@ public:
 
     // --- the frame (called by the engine) ---
     void run_starts();
+    void run_begin_systems();
     void run_fixed_updates();
     void run_fixed_systems(double dt);
     void run_updates();

@@ -88,9 +88,11 @@ TEST(SaveKeys, TableMatchesTheDesignExactly) {
         ASSERT_NE(k, nullptr);
         EXPECT_EQ(k->type, e.type);
         EXPECT_EQ(k->way, e.way);
-        if (e.type == KeyType::Int) EXPECT_EQ(std::get<std::int32_t>(k->absent), static_cast<std::int32_t>(e.absent));
-        if (e.type == KeyType::Float) EXPECT_FLOAT_EQ(std::get<float>(k->absent), static_cast<float>(e.absent));
-        if (e.type == KeyType::String) EXPECT_EQ(std::get<std::string_view>(k->absent), "");
+        switch (e.type) {
+            case KeyType::Int: EXPECT_EQ(std::get<std::int32_t>(k->absent), static_cast<std::int32_t>(e.absent)); break;
+            case KeyType::Float: EXPECT_FLOAT_EQ(std::get<float>(k->absent), static_cast<float>(e.absent)); break;
+            case KeyType::String: EXPECT_EQ(std::get<std::string_view>(k->absent), ""); break;
+        }
     }
 }
 

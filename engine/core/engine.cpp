@@ -47,6 +47,7 @@ void Engine::step_ns(Nanos dt) {
     in_frame_ = true;
     clock_.advance(dt);
     if (hooks_) hooks_->begin_frame(*this);
+    run_posted();
     if (scene_) {
         Scene& s = *scene_;
         s.run_starts();
@@ -80,6 +81,20 @@ void Engine::step_ns(Nanos dt) {
         pending_scene_ = -1;
         replace_scene(number, builders_.at(number));
     }
+}
+
+void Engine::post_to_main(std::function<void()> task) {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(task));
+}
+
+void Engine::run_posted() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(posted_mutex_);
+        tasks.swap(posted_);
+    }
+    for (auto& task : tasks) task();
 }
 
 void Engine::quit() {

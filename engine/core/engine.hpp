@@ -12,6 +12,8 @@
 // A scene load asked for during a frame happens after it.
 #include <functional>
 #include <map>
+#include <mutex>
+#include <vector>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -80,6 +82,12 @@ public:
     Log& log() const { return log_; }
     PrefStore& prefs() const { return prefs_; }
 
+    // Work finished on another thread (a web reply) comes back through here and
+    // runs on the main thread at the start of the next frame. Safe from any thread.
+    void post_to_main(std::function<void()> task);
+    // Runs what was posted; the engine does it at the top of each frame.
+    void run_posted();
+
     void set_frame_hooks(FrameHooks* hooks) { hooks_ = hooks; }
     FrameHooks* frame_hooks() const { return hooks_; }
 
@@ -106,6 +114,8 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unordered_map<std::type_index, void*> services_;
     FrameHooks* hooks_ = nullptr;
+    std::mutex posted_mutex_;
+    std::vector<std::function<void()>> posted_;
     Nanos fixed_accumulator_ = 0;
     int pending_scene_ = -1;
     bool in_frame_ = false;

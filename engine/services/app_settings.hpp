@@ -1,0 +1,29 @@
+#pragma once
+// Addresses and identifiers the game uses. None is written in code: they live
+// in content/data/settings.json, so a build for another store changes a file.
+#include <filesystem>
+#include <string>
+
+namespace talmesa {
+
+class Log;
+
+struct AppSettings {
+    std::string app_identifier = "com.talmesa.citygame";
+    std::string maker_page_url;          // the maker's page in the app store ("Other games")
+    std::string privacy_policy_url;      // opened from the settings screen
+    std::string store_page_url_prefix;   // + app_identifier = this app's store page
+    std::string connectivity_url;        // a small public page fetched to test the connection
+    double advert_length_seconds = 15.0; // how long the in-game advert plays
+    double advert_skippable_after = 5.0;
+
+    std::string store_page_url() const { return store_page_url_prefix + app_identifier; }
+};
+
+// The folder of the game's data files: $TALMESA_DATA if set, else the source tree's content/data.
+std::filesystem::path content_data_dir();
+
+// Reads `path`; a missing or malformed file is logged and the defaults above are used.
+AppSettings load_app_settings(const std::filesystem::path& path, Log& log);
+
+}  // namespace talmesa

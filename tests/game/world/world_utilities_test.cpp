@@ -51,9 +51,9 @@ TEST(WorldUtilities, LogoEventInsideAFrameLoadsAfterIt) {
 TEST(WorldUtilities, DestroyTimeObjectRemovesAfterItsTime) {
     struct Case {
         float seconds;
-        int frames_alive;  // frames after which it is still there
+        int frames_alive;  // frames after which it is still there (the first frame runs its start)
     };
-    for (const Case c : {Case{0.0f, 0}, Case{1.0f, 59}, Case{0.5f, 29}}) {
+    for (const Case c : {Case{0.0f, 0}, Case{1.0f, 60}, Case{0.5f, 30}}) {
         SCOPED_TRACE(c.seconds);
         Harness h;
         h.load_fixture([&](Scene& s) { s.create_object("smoke").add_component<DestroyTimeObject>().destroy_time = c.seconds; });

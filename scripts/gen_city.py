@@ -550,7 +550,7 @@ class CityGen:
             (Rect(cx - 3, cz - 3, cx + 3, cz + 3), 0.0, 102.0, 2, "flat"),
             (Rect(cx - 0.6, cz - 0.6, cx + 0.6, cz + 0.6), 0.0, 108.0, 5, "flat"),
         ]
-        self.add_building(block, "downtown", parts, "#9fb8cc", "#4d5966", "#5d7c93", name="tower")
+        self.add_building(block, "downtown", parts, "#b4cadb", "#7d8a96", "#4f6f88", name="tower")
         self.landmarks.append({"name": "tower", "center": [r2(cx), r2(cz)]})
         # Tree rows and benches on the tower's plaza.
         for k in range(6):

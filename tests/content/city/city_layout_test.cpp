@@ -121,7 +121,7 @@ TEST_P(CityLayoutBroken, GivesAnErrorNamingTheFileAndTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CityLayoutBroken,
+    City, CityLayoutBroken,
     ::testing::Values(
         BrokenCase{"top_level_array", [](json& d) { d = json::array(); }, "top level: expected an object"},
         BrokenCase{"missing_edges", [](json& d) { d.erase("edges"); }, "edges: missing"},

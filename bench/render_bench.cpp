@@ -1,0 +1,156 @@
+// What a frame of boxes costs the renderer at 1280x720: 2000 boxes sharing
+// one mesh, as separate scene objects and as one instanced renderer, on the
+// low and high quality levels (high adds the shadow pass). Each iteration
+// waits for the GPU (glFinish), so the time is the whole frame, not just the
+// submission. Needs a display: run under `xvfb-run -a`.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl_api.hpp"
+#include "engine/render/instanced_mesh_renderer.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace talmesa {
+namespace {
+
+constexpr glm::ivec2 kSize{1280, 720};
+
+// A hidden window, an ES 3.0 context and a 1280x720 offscreen target.
+class BenchGl {
+public:
+    bool open(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display (run under xvfb-run -a): ") + SDL_GetError();
+            return false;
+        }
+        video_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window_ = SDL_CreateWindow("talmesa render bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_ || !(context_ = SDL_GL_CreateContext(window_))) {
+            error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+            return false;
+        }
+        std::string missing;
+        if (!gl_.load([](const char* name) { return SDL_GL_GetProcAddress(name); }, missing)) {
+            error = "missing " + missing;
+            return false;
+        }
+        gl_.GenFramebuffers(1, &fbo_);
+        gl_.GenRenderbuffers(2, rbo_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, rbo_[0]);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, rbo_[1]);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize.x, kSize.y);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo_[0]);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rbo_[1]);
+        return gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~BenchGl() {
+        if (context_) {
+            if (gl_.loaded()) {
+                gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+                gl_.DeleteFramebuffers(1, &fbo_);
+                gl_.DeleteRenderbuffers(2, rbo_);
+            }
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_) SDL_DestroyWindow(window_);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    const GlApi& gl() const { return gl_; }
+
+private:
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    GlApi gl_;
+    GLuint fbo_ = 0;
+    GLuint rbo_[2] = {0, 0};
+};
+
+// A 50 x 40 field of 1 m boxes on the ground ahead of a camera at eye height.
+void build_field(Scene& s, bool instanced) {
+    Camera& cam = s.create_object("camera").add_component<Camera>();
+    cam.transform().set_position({0, 6, -10});
+    cam.transform().set_euler_angles({15, 0, 0});
+    MeshData ground;
+    ground.add_box({-80, -0.1f, -20}, {80, 0, 150}, {0.55f, 0.6f, 0.5f, 1});
+    s.create_object("ground").add_component<MeshRenderer>(Mesh::make(std::move(ground)));
+    MeshData box;
+    box.add_box(glm::vec3(-0.5f, 0, -0.5f), glm::vec3(0.5f, 1, 0.5f), {0.85f, 0.7f, 0.55f, 1});
+    auto mesh = Mesh::make(std::move(box));
+    auto material = std::make_shared<Material>();
+    InstancedMeshRenderer* group =
+        instanced ? &s.create_object("boxes").add_component<InstancedMeshRenderer>(mesh, material) : nullptr;
+    for (int i = 0; i < 2000; ++i) {
+        const glm::vec3 p(float(i % 50) * 2.5f - 61.0f, 0, float(i / 50) * 2.5f + 2.0f);
+        if (group) {
+            group->add_instance(glm::translate(glm::mat4(1.0f), p));
+        } else {
+            GameObject& o = s.create_object("box");
+            o.transform().set_position(p);
+            o.add_component<MeshRenderer>(mesh, material);
+        }
+    }
+}
+
+void run_frames(benchmark::State& state, bool instanced) {
+    BenchGl gl;
+    std::string error;
+    if (!gl.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Log log;
+    log.set_echo(false);
+    MemoryPrefStore prefs(log);
+    Engine engine(prefs, log);
+    Scene& scene = engine.load_scene([&](Scene& s) { build_field(s, instanced); });
+    Renderer renderer;
+    if (!renderer.init(log)) {
+        state.SkipWithError(log.lines().empty() ? "renderer init failed" : log.lines().back().c_str());
+        return;
+    }
+    renderer.set_quality(static_cast<int>(state.range(0)));
+    renderer.render(scene, kSize);  // uploads
+    gl.gl().Finish();
+    for (auto _ : state) {
+        renderer.render(scene, kSize);
+        gl.gl().Finish();
+    }
+    const FrameStats st = renderer.stats();
+    state.counters["draw_calls"] = st.draw_calls;
+    state.counters["shadow_calls"] = st.shadow_draw_calls;
+    state.counters["instances"] = st.instances;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(quality_name(static_cast<int>(state.range(0)))));
+}
+
+}  // namespace
+
+void BM_Render2000BoxObjects(benchmark::State& state) { run_frames(state, false); }
+void BM_Render2000InstancedBoxes(benchmark::State& state) { run_frames(state, true); }
+
+BENCHMARK(BM_Render2000BoxObjects)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Render2000InstancedBoxes)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace talmesa

@@ -1,0 +1,129 @@
+#pragma once
+// The UI of one scene: the fonts and their glyph atlas, pointers turned into
+// widget events, and the draw list. Made on first use
+// (`scene.system<UiSystem>()`); every UI component makes sure it exists.
+//
+// Each frame, before the fixed steps and updates, begin_frame lays out the
+// shown canvases and hands this frame's pointers to widgets: a pointer that
+// goes down is claimed by the topmost widget under it (the first widget found
+// walking up from the topmost raycast target), and that widget alone gets the
+// pointer's drags and its release. Typing goes to the focused text field.
+//
+// All of it works without a renderer: layout, hit tests and events need no GL.
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/handle.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/text/font.hpp"
+#include "engine/text/glyph_atlas.hpp"
+#include "engine/text/text_layout.hpp"
+#include "engine/ui/ui_draw_list.hpp"
+#include "engine/ui/ui_rect.hpp"
+#include "engine/ui/ui_widget.hpp"
+
+namespace talmesa {
+
+class Canvas;
+class UiText;
+
+class UiSystem : public SceneSystem {
+public:
+    static constexpr int kAtlasPageSize = 2048;
+    static constexpr int kAtlasPages = 4;
+
+    explicit UiSystem(Scene& scene);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    void begin_frame() override;
+
+    // Every shown canvas in sort order, each one's shown objects in hierarchy
+    // order (an object's image under its text, parents under children).
+    // Appends to `out`, and points out.atlas at the glyph atlas.
+    void build_draw_list(UiDrawList& out, glm::ivec2 screen_size);
+
+    // The object's rect in window pixels for the current screen size (the
+    // input's), or nothing when it is not under a canvas. It does not look at
+    // whether the object is shown.
+    std::optional<UiRect> screen_rect(const GameObject& object) const;
+    std::optional<UiRect> screen_rect(const GameObject& object, glm::ivec2 screen_size) const;
+
+    // What a pointer going down at `point` would reach: the widget's object
+    // (a button, not its label), or the topmost raycast target that has no
+    // widget (it blocks the tap), or null when the point is over no UI.
+    GameObject* find_widget_at(glm::vec2 point) const;
+    UiWidget* widget_at(glm::vec2 point) const;
+    bool over_ui(glm::vec2 point) const { return find_widget_at(point) != nullptr; }
+
+    // Whether this pointer went down on the UI (so camera drags and the like
+    // leave it alone). Still true in the frame it lifts.
+    bool pointer_on_ui(int pointer_id) const;
+    // The widget that holds this pointer, if any.
+    UiWidget* pointer_owner(int pointer_id) const;
+
+    // --- keyboard focus (text fields) ---
+    UiWidget* focused() const { return focused_.get(); }
+    void set_focus(UiWidget* widget);
+    void clear_focus();
+
+    // --- text ---
+    // Null when the font file could not be loaded (logged once; text then
+    // draws nothing and measures as empty).
+    Font* font(bool bold) const { return bold ? bold_.get() : regular_.get(); }
+    const std::shared_ptr<GlyphAtlas>& atlas() const { return atlas_; }
+    // The layout of a label in a box of `box` window pixels, at `scale` window
+    // pixels per reference pixel; cached in the label. Null without a font.
+    const TextLayout* layout_text(const UiText& text, glm::vec2 box, float scale);
+
+    Scene& scene() const { return scene_; }
+
+    // Canvases sign in when they wake, so the frame never scans the scene for them.
+    void add_canvas(Canvas& canvas);
+
+private:
+    struct Node {
+        GameObject* object = nullptr;
+        UiRect rect;
+        glm::vec2 scale{1.0f};
+        UiWidget* owner = nullptr;  // this object's widget or the nearest one above it
+        bool raycast = false;
+        float hit_radius = 0.0f;  // rounded corners of the image that takes the taps
+    };
+    struct Claim {
+        Handle<UiWidget> widget;
+        bool on_ui = false;
+        bool ended = false;  // lifted; forgotten at the next begin_frame
+    };
+
+    std::vector<Node> layout(glm::ivec2 screen_size) const;
+    void layout_children(const GameObject& parent, const UiRect& rect, glm::vec2 scale, UiWidget* owner,
+                         std::vector<Node>& out) const;
+    std::vector<Canvas*> canvases_in_order() const;
+    const Node* hit(const std::vector<Node>& nodes, glm::vec2 point) const;
+    const Node* node_of(const GameObject& object) const;
+    UiPointerEvent event_for(const UiWidget& widget, const Node& node, int id, glm::vec2 position, glm::vec2 start,
+                             bool cancelled) const;
+    void cancel_claim(int pointer_id, Claim& claim);
+    void draw_node(const Node& node, UiDrawList& out);
+    void draw_text(const UiText& text, const Node& node, UiDrawList& out);
+
+    Scene& scene_;
+    std::shared_ptr<GlyphAtlas> atlas_;
+    std::unique_ptr<Font> regular_;
+    std::unique_ptr<Font> bold_;
+    mutable std::vector<Handle<Canvas>> canvases_;  // creation order; emptied handles pruned as met
+    std::map<int, Claim> claims_;
+    Handle<UiWidget> focused_;
+    // This frame's layout, for the events of begin_frame.
+    std::vector<Node> frame_nodes_;
+    std::unordered_map<const GameObject*, std::size_t> frame_index_;
+};
+
+}  // namespace talmesa

@@ -1,5 +1,6 @@
 #include "engine/core/transform.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -36,6 +37,19 @@ glm::vec3 euler_degrees_from_quat(const glm::quat& q) {
         d[i] = wrap_degrees(d[i]);
     }
     return d;
+}
+
+float angle_between(const glm::quat& a, const glm::quat& b) {
+    const float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
+    return glm::degrees(2.0f * std::acos(std::min(d, 1.0f)));
+}
+
+glm::quat rotate_towards(const glm::quat& from, const glm::quat& to, float max_degrees) {
+    const float angle = angle_between(from, to);
+    if (angle <= max_degrees || angle < 1e-6f) return glm::normalize(to);
+    // slerp takes the short way once both lie in the same hemisphere.
+    glm::quat target = glm::dot(from, to) < 0.0f ? -to : to;
+    return glm::normalize(glm::slerp(from, target, max_degrees / angle));
 }
 
 void Transform::mark_dirty() {

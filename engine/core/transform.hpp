@@ -12,6 +12,10 @@ class GameObject;
 
 glm::quat quat_from_euler_degrees(glm::vec3 euler);
 glm::vec3 euler_degrees_from_quat(const glm::quat& q);
+// Turns `from` toward `to` by at most `max_degrees` along the shortest way.
+glm::quat rotate_towards(const glm::quat& from, const glm::quat& to, float max_degrees);
+// The angle between two rotations, in degrees.
+float angle_between(const glm::quat& a, const glm::quat& b);
 
 class Transform {
 public:

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +7,8 @@
 #include "app/run.hpp"
 
 int main(int argc, char** argv) {
+    // The first-frame time counts from here.
+    const auto launched = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     const talmesa::ParsedOptions parsed = talmesa::parse_options(args);
     if (!parsed.error.empty()) {
@@ -16,5 +19,5 @@ int main(int argc, char** argv) {
         std::fputs(talmesa::usage_text().c_str(), stdout);
         return 0;
     }
-    return talmesa::run_game(parsed.options);
+    return talmesa::run_game(parsed.options, launched);
 }

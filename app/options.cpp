@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace talmesa {
@@ -14,6 +15,19 @@ bool parse_number(std::string_view text, T& out) {
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
+
+constexpr int kMaxSide = 16384;
+
+// "1280x720"
+bool parse_size(std::string_view text, glm::ivec2& out) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    if (!parse_number(text.substr(0, x), w) || !parse_number(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+    out = {w, h};
+    return true;
+}
 }  // namespace
 
 std::string usage_text() {
@@ -24,6 +38,10 @@ std::string usage_text() {
            "  --seed N            seed of the random source\n"
            "  --data-dir DIR      keep saves and the log in DIR\n"
            "  --scene N           start at scene N (0 logo, 1 menu, 2 city)\n"
+           "  --size WxH          window size (default 1280x720); the screen size when headless\n"
+           "  --script FILE       play the timed input actions in FILE\n"
+           "  --screenshot FILE   save frame N of --frames N as a PNG (the first frame without\n"
+           "                      --frames); needs a window\n"
            "  --help              this text\n";
 }
 
@@ -67,10 +85,23 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             int n = 0;
             if (!value(v) || !parse_number(v, n) || n < 0) return fail("--scene needs a scene number");
             o.scene = n;
+        } else if (a == "--size") {
+            glm::ivec2 size{0};
+            if (!value(v) || !parse_size(v, size))
+                return fail("--size needs a window size as WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", e.g. 1280x720");
+            o.size = size;
+        } else if (a == "--script") {
+            if (!value(v) || v.empty()) return fail("--script needs a file");
+            o.script = v;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+            o.screenshot = v;
         } else {
             return fail("unknown option " + a);
         }
     }
+    if (o.screenshot && o.headless) return fail("--screenshot needs a window; a --headless run draws nothing");
+    if (o.screenshot && o.frames && *o.frames == 0) return fail("--screenshot needs --frames 1 or more");
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 namespace talmesa {
 
 struct Options {
@@ -16,6 +18,9 @@ struct Options {
     bool seed_given = false;
     std::optional<std::filesystem::path> data_dir;
     std::optional<int> scene;  // start here instead of the logo
+    std::optional<std::filesystem::path> screenshot;  // PNG of the last frame (of --frames), else of the first
+    std::optional<std::filesystem::path> script;      // timed input actions
+    std::optional<glm::ivec2> size;                   // window size; the screen size of a headless run
     bool help = false;
 };
 

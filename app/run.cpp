@@ -1,20 +1,33 @@
 #include "app/run.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "content/scenes/scenes.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/data_dir.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/frame_drawer.hpp"
+#include "engine/platform/platform_hooks.hpp"
+#include "engine/platform/script_player.hpp"
+#include "engine/platform/sdl_events.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/prefs/pref_store.hpp"
 
 namespace talmesa {
 
 namespace {
+using SteadyClock = std::chrono::steady_clock;
+
 volatile std::sig_atomic_t g_stop_signal = 0;
 
 void on_stop_signal(int sig) { g_stop_signal = sig; }
@@ -27,32 +40,119 @@ void install_stop_signals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+// True when the loop should end before the next frame.
+bool should_stop(Engine& engine) {
+    if (g_stop_signal) {
+        engine.log().line("stopped by signal " + std::to_string(static_cast<int>(g_stop_signal)));
+        return true;
+    }
+    return engine.quit_requested();
+}
+
 int run_headless(Engine& engine, const Options& options) {
     const Nanos dt = to_nanos(options.dt);
     // With a frame count the run goes as fast as it can; without one it keeps
     // real time until it is stopped.
     const bool paced = !options.frames.has_value();
-    auto next = std::chrono::steady_clock::now();
-    for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-        if (g_stop_signal || engine.quit_requested()) break;
+    auto next = SteadyClock::now();
+    long frame = 0;
+    for (; !options.frames || frame < *options.frames; ++frame) {
+        if (should_stop(engine)) break;
         engine.step_ns(dt);
         if (paced) {
             next += std::chrono::nanoseconds(dt);
             std::this_thread::sleep_until(next);
         }
     }
+    engine.log().line("stopped after " + std::to_string(frame) + " frames");
+    return 0;
+}
+
+int run_windowed(Engine& engine, const Options& options, int first_scene, ScriptPlayer* script,
+                 SteadyClock::time_point launched) {
+    WindowSettings settings;
+    if (options.size) settings.size = *options.size;
+    Window::Opened opened = Window::open(settings, engine.log());
+    if (!opened.window) {
+        std::fprintf(stderr, "talmesa: %s\n", opened.error.c_str());
+        engine.log().line(opened.error);
+        return 1;
+    }
+    Window& window = *opened.window;
+    FrameDrawer drawer;
+    if (!drawer.init(engine.log())) {
+        const std::string error = "the renderer could not start on " + window.gl_version();
+        std::fprintf(stderr, "talmesa: %s\n", error.c_str());
+        engine.log().line(error);
+        return 1;
+    }
+    SdlEventPump events(engine.log());
+    events.set_window(&window);
+    PlatformHooks hooks(PlatformParts{&window, &events, script, &drawer}, launched);
+    if (options.screenshot) hooks.screenshot_at_frame(*options.screenshot, options.frames.value_or(1));
+    engine.set_frame_hooks(&hooks);
+    engine.load_scene(first_scene);
+
+    // Real time, measured; a stall (a drag of the window, a breakpoint) counts
+    // as at most a tenth of a second so the world doesn't leap.
+    constexpr Nanos kMaxFrame = to_nanos(0.1);
+    // Without vsync, and with drivers that take a swap interval and don't wait
+    // (Xvfb), frames are held to at most 240 a second instead of spinning.
+    constexpr auto kMinFrame = std::chrono::nanoseconds(to_nanos(1.0 / 240.0));
+    Nanos dt = to_nanos(1.0 / 60.0);  // the first frame has nothing to measure
+    auto last = SteadyClock::now();
+    long frame = 0;
+    for (; !options.frames || frame < *options.frames; ++frame) {
+        if (should_stop(engine)) break;
+        engine.step_ns(dt);
+        // Opening controllers can take a while (device scans); not before the first frame is up.
+        if (frame == 0) events.enable_controllers();
+        std::this_thread::sleep_until(last + kMinFrame);
+        const auto now = SteadyClock::now();
+        dt = std::clamp<Nanos>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count(), 0, kMaxFrame);
+        last = now;
+    }
+    engine.log().line("stopped after " + std::to_string(frame) + " frames");
+    engine.quit();
+    // The scene goes while the GL context is still there, so whatever it holds
+    // on the GPU is freed into a live context.
+    engine.set_frame_hooks(nullptr);
+    engine.load_scene([](Scene&) {});
     return 0;
 }
 }  // namespace
 
-int run_game(const Options& options) {
+int run_game(const Options& options, SteadyClock::time_point launched) {
+    if (options.headless) {
+        // A silent device: no sound server is asked, so CI machines and
+        // containers without one behave like the rest.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
     const auto data_dir = resolve_data_dir(options.data_dir);
     Log log;
     log.open_file(data_dir / "talmesa.log");
 
+    // A bad script stops the run before anything opens.
+    std::optional<ScriptPlayer> script;
+    if (options.script) {
+        ScriptParse parsed = load_script(*options.script);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "talmesa: %s\n", parsed.error.c_str());
+            log.line(parsed.error);
+            return 2;
+        }
+        log.line("script " + options.script->string() + ": " + std::to_string(parsed.script.actions.size()) + " actions");
+        script.emplace(std::move(parsed.script));
+    }
+
     auto prefs = SqlitePrefStore::open(data_dir / "prefs.db", log);
+    // Sound outlives every scene, so it is made before the engine that owns them.
+    const std::unique_ptr<AudioSystem> audio =
+        AudioSystem::open(log, options.headless ? AudioMode::headless : AudioMode::device);
     const std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
     Engine engine(*prefs, log, seed);
+    engine.provide<AudioSystem>(*audio);
     register_scenes(engine);
 
     install_stop_signals();
@@ -61,11 +161,17 @@ int run_game(const Options& options) {
         std::fprintf(stderr, "talmesa: there is no scene %d\n", first_scene);
         return 2;
     }
-    if (!options.headless) log.line("no window yet: running headless (stop with Ctrl+C)");
+    ScriptPlayer* player = script ? &*script : nullptr;
+    if (!options.headless) return run_windowed(engine, options, first_scene, player, launched);
+
+    if (options.size) engine.input().set_screen_size(*options.size);
+    PlatformHooks hooks(PlatformParts{nullptr, nullptr, player, nullptr}, launched);
+    engine.set_frame_hooks(&hooks);
     engine.load_scene(first_scene);
     const int code = run_headless(engine, options);
-    // Closing, a signal and the end of a headless run all pass through here.
+    // Closing, a signal, a script's quit and the end of --frames all pass through here.
     engine.quit();
+    engine.set_frame_hooks(nullptr);
     return code;
 }
 

@@ -1,0 +1,144 @@
+// The real binary, run as a player or CI would: headless runs, bad command
+// lines and scripts, signals, no display, and a windowed screenshot.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_binary.hpp"
+#include "tests/engine/platform/temp_dir.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::RunResult;
+using testing::RunSettings;
+using testing::TempDir;
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> with_data_dir(const TempDir& dir, std::vector<std::string> args) {
+    args.push_back("--data-dir");
+    args.push_back((dir / "data").string());
+    return args;
+}
+
+TEST(E2EHeadless, RunsItsFramesAndKeepsALog) {
+    const TempDir dir;
+    const RunResult r = testing::run_talmesa({with_data_dir(dir, {"--headless", "--frames", "30", "--seed", "3"}), dir.path()});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto log = dir / "data/talmesa.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_NE(read_file(log).find("stopped after 30 frames"), std::string::npos) << read_file(log);
+}
+
+TEST(E2EHeadless, BadOptionsExitTwoWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames", "-1"}, "--frames needs"},
+        {{"--size", "0x0"}, "--size needs"},
+        {{"--warp-speed"}, "unknown option --warp-speed"},
+        {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a window"},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const RunResult r = testing::run_talmesa({c.args, dir.path()});
+        EXPECT_EQ(r.exit_code, 2) << c.message;
+        EXPECT_NE(r.err.find("talmesa: " + c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << "the usage follows the reason";
+    }
+}
+
+TEST(E2EHeadless, ABadScriptStopsTheRunBeforeItStarts) {
+    const TempDir dir;
+    std::ofstream(dir / "bad.txt") << "0.5 key_down w\n1 jump high\n";
+    const RunResult r = testing::run_talmesa({with_data_dir(dir, {"--headless", "--frames", "10", "--script", "bad.txt"}), dir.path()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("bad.txt:2: unknown action 'jump'"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "data/talmesa.log").find("stopped after"), std::string::npos) << "no frame ran";
+}
+
+TEST(E2EHeadless, AScriptPlaysAndItsQuitEndsTheRun) {
+    const TempDir dir;
+    std::ofstream(dir / "play.txt") << "# a short visit\n0.1 key w 0.2\n0.25 log halfway there\n0.5 quit\n";
+    // Far more frames than the script lasts: its quit must end the run.
+    const RunResult r =
+        testing::run_talmesa({with_data_dir(dir, {"--headless", "--frames", "100000", "--script", "play.txt"}), dir.path()});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string log = read_file(dir / "data/talmesa.log");
+    EXPECT_NE(log.find("play.txt:3: halfway there"), std::string::npos) << log;
+    EXPECT_NE(log.find("play.txt:4: quit"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped after 30 frames"), std::string::npos) << log;  // 0.5 s at 1/60
+}
+
+TEST(E2EHeadless, SigtermEndsAnOpenEndedRunCleanly) {
+    const TempDir dir;
+    RunSettings s{with_data_dir(dir, {"--headless"}), dir.path()};
+    s.terminate_after = std::chrono::milliseconds(700);
+    const RunResult r = testing::run_talmesa(s);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string log = read_file(dir / "data/talmesa.log");
+    EXPECT_NE(log.find("stopped by signal 15"), std::string::npos) << log;
+}
+
+TEST(E2ENoDisplay, AWindowedRunWithoutADisplaySaysWhatToDo) {
+    const TempDir dir;
+    RunSettings s{with_data_dir(dir, {"--frames", "5"}), dir.path()};
+    s.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    const RunResult r = testing::run_talmesa(s);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("no display found (DISPLAY is not set); run with --headless, or under xvfb-run"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(E2EWindowed, ScreenshotIsFrameNAtTheAskedSize) {
+    if (!testing::have_display()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    const TempDir dir;
+    const RunResult r = testing::run_talmesa(
+        {with_data_dir(dir, {"--screenshot", "out.png", "--frames", "30", "--size", "640x360", "--seed", "1"}), dir.path()});
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load((dir / "out.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << "out.png is missing or not a PNG";
+    stbi_image_free(pixels);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    const std::string log = read_file(dir / "data/talmesa.log");
+    EXPECT_NE(log.find("first frame after"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped after 30 frames"), std::string::npos) << log;
+}
+
+TEST(E2EWindowed, AScriptTakesItsScreenshotAndQuits) {
+    if (!testing::have_display()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    const TempDir dir;
+    std::ofstream(dir / "shot.txt") << "0.1 tap_at 10 10\n0.2 screenshot shots/mid.png\n0.3 quit\n";
+    const RunResult r = testing::run_talmesa(
+        {with_data_dir(dir, {"--script", "shot.txt", "--size", "320x200", "--seed", "1"}), dir.path()});
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(stbi_info((dir / "shots/mid.png").c_str(), &w, &h, &n)) << r.err;
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    EXPECT_NE(read_file(dir / "data/talmesa.log").find("shot.txt:3: quit"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talmesa

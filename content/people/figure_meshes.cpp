@@ -1,0 +1,411 @@
+#include "content/people/figure_meshes.hpp"
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include <glm/gtc/constants.hpp>
+
+namespace talmesa {
+
+namespace {
+
+constexpr glm::vec4 kWhite{1.0f};
+
+// One cross-section of a loft: an ellipse at height y around (cx, cz).
+struct Ring {
+    float y;
+    float rx;
+    float rz;
+    float cx = 0.0f;
+    float cz = 0.0f;
+};
+
+// A quad whose front faces away from `inside`, whichever way its corners run.
+void add_face(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 inside, glm::vec4 color) {
+    const glm::vec3 n = glm::cross(b - a, c - a);
+    const glm::vec3 centre = (a + b + c + d) * 0.25f;
+    if (glm::dot(n, centre - inside) >= 0.0f)
+        m.add_quad(a, b, c, d, color);
+    else
+        m.add_quad(d, c, b, a, color);
+}
+
+void add_tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 inside, glm::vec4 color) {
+    const glm::vec3 n = glm::cross(b - a, c - a);
+    if (glm::dot(n, (a + b + c) / 3.0f - inside) >= 0.0f)
+        m.add_triangle(a, b, c, color);
+    else
+        m.add_triangle(c, b, a, color);
+}
+
+// A faceted tube through the rings (in order along y), closed at both ends.
+// The first side faces straight forward, so fronts and backs are flat.
+void loft(MeshData& m, std::initializer_list<Ring> rings_in, int sides, glm::vec4 color = kWhite) {
+    const std::vector<Ring> rings(rings_in);
+    const float offset = glm::pi<float>() / static_cast<float>(sides);
+    auto point = [&](const Ring& r, int k) {
+        const float a = offset + glm::two_pi<float>() * static_cast<float>(k) / static_cast<float>(sides);
+        return glm::vec3(r.cx + r.rx * std::sin(a), r.y, r.cz + r.rz * std::cos(a));
+    };
+    auto axis = [](const Ring& r) { return glm::vec3(r.cx, r.y, r.cz); };
+    for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
+        const Ring& lo = rings[i];
+        const Ring& hi = rings[i + 1];
+        const glm::vec3 inside = (axis(lo) + axis(hi)) * 0.5f;
+        for (int k = 0; k < sides; ++k)
+            add_face(m, point(lo, k), point(lo, k + 1), point(hi, k + 1), point(hi, k), inside, color);
+    }
+    for (const Ring* cap : {&rings.front(), &rings.back()}) {
+        const glm::vec3 c = axis(*cap);
+        const glm::vec3 other = axis(cap == &rings.front() ? rings.back() : rings.front());
+        for (int k = 0; k < sides; ++k) add_tri(m, c, point(*cap, k), point(*cap, k + 1), other, color);
+    }
+}
+
+void box(MeshData& m, glm::vec3 lo, glm::vec3 hi, glm::vec4 color = kWhite) { m.add_box(lo, hi, color); }
+
+// --- body ---
+
+void torso(MeshData& m, const FigureProportions& p) {
+    const float t = p.torso_length;
+    const float d = p.chest_half_depth;
+    loft(m,
+         {
+             {0.0f, p.waist_half_width, d * 0.85f},
+             {0.22f * t, glm::mix(p.waist_half_width, p.chest_half_width, 0.5f), d * 0.92f, 0.0f, p.bust * 0.3f},
+             {0.60f * t, p.chest_half_width, d + p.bust, 0.0f, p.bust * 0.55f},
+             {0.88f * t, p.shoulder_width + 0.02f, d * 0.92f},
+             {t, p.shoulder_width * 0.62f, d * 0.62f},
+         },
+         8);
+}
+
+void pelvis(MeshData& m, const FigureProportions& p, LowerWear wear) {
+    const float w = p.waist_above_hip;
+    const float s = p.height / 1.80f;
+    if (wear == LowerWear::skirt) {
+        // Flared to above the knee: the clearest outline from behind.
+        loft(m,
+             {
+                 {-0.30f * s, p.hip_half_width + 0.06f, 0.165f * s},
+                 {-0.10f * s, p.hip_half_width + 0.02f, 0.125f * s},
+                 {0.0f, p.hip_half_width, 0.11f * s},
+                 {w, p.waist_half_width, 0.09f * s},
+             },
+             8);
+        return;
+    }
+    loft(m,
+         {
+             {-0.10f * s, p.hip_half_width * 0.85f, 0.09f * s},
+             {0.0f, p.hip_half_width, 0.105f * s},
+             {w, p.waist_half_width, 0.095f * s},
+         },
+         8);
+}
+
+void neck(MeshData& m, const FigureProportions& p) {
+    const float r = 0.05f * p.limb_scale * 1.05f;
+    loft(m, {{-0.03f, r * 1.1f, r * 1.1f}, {p.neck_length + 0.01f, r, r}}, 6);
+}
+
+void head(MeshData& m, const FigureProportions& p) {
+    const float s = p.head_height / 0.22f;
+    loft(m,
+         {
+             {0.0f, 0.055f * s, 0.060f * s, 0.0f, 0.015f * s},
+             {0.045f * s, 0.078f * s, 0.095f * s, 0.0f, 0.010f * s},
+             {0.120f * s, 0.090f * s, 0.105f * s},
+             {0.185f * s, 0.088f * s, 0.102f * s, 0.0f, -0.005f * s},
+             {0.220f * s, 0.055f * s, 0.065f * s, 0.0f, -0.010f * s},
+         },
+         8);
+    // A face that reads at a glance: eyes, brows, nose, mouth.
+    const float front = 0.105f * s * std::cos(glm::pi<float>() / 8.0f) + 0.002f * s;
+    const glm::vec4 eye{0.12f, 0.12f, 0.16f, 1.0f};
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * 0.036f * s;
+        m.add_quad({x - 0.013f * s, 0.112f * s, front}, {x + 0.013f * s, 0.112f * s, front},
+                   {x + 0.013f * s, 0.128f * s, front}, {x - 0.013f * s, 0.128f * s, front}, eye);
+    }
+    const glm::vec4 lips{0.62f, 0.38f, 0.36f, 1.0f};
+    const float mouth_z = 0.095f * s * std::cos(glm::pi<float>() / 8.0f) + 0.004f * s;
+    m.add_quad({-0.022f * s, 0.052f * s, mouth_z}, {0.022f * s, 0.052f * s, mouth_z}, {0.022f * s, 0.062f * s, mouth_z},
+               {-0.022f * s, 0.062f * s, mouth_z}, lips);
+    const glm::vec4 nose{0.92f, 0.88f, 0.86f, 1.0f};
+    const glm::vec3 tip{0.0f, 0.085f * s, front + 0.022f * s};
+    const glm::vec3 bl{-0.014f * s, 0.08f * s, front - 0.002f * s}, br{0.014f * s, 0.08f * s, front - 0.002f * s};
+    const glm::vec3 top{0.0f, 0.115f * s, front - 0.002f * s};
+    const glm::vec3 in{0.0f, 0.09f * s, 0.0f};
+    add_tri(m, bl, tip, top, in, nose);
+    add_tri(m, tip, br, top, in, nose);
+    add_tri(m, bl, br, tip, in, nose);
+}
+
+// --- hair, in the head's space ---
+
+void hair_cap(MeshData& m, float s, float thick, glm::vec4 color = kWhite) {
+    loft(m,
+         {
+             {0.165f * s, (0.090f + thick) * s, (0.105f + thick) * s, 0.0f, -0.003f * s},
+             {0.205f * s, (0.088f + thick) * s, (0.103f + thick) * s, 0.0f, -0.006f * s},
+             {(0.222f + thick) * s, (0.058f + thick) * s, (0.068f + thick) * s, 0.0f, -0.010f * s},
+         },
+         8, color);
+}
+
+void hair_back(MeshData& m, float s, float bottom, float thick, glm::vec4 color = kWhite) {
+    loft(m,
+         {
+             {bottom * s, (0.086f + thick) * s, 0.062f * s, 0.0f, -0.050f * s},
+             {0.175f * s, (0.091f + thick) * s, (0.068f + thick) * s, 0.0f, -0.045f * s},
+         },
+         8, color);
+}
+
+void hair(MeshData& m, const FigureProportions& p, HairStyle style) {
+    const float s = p.head_height / 0.22f;
+    switch (style) {
+        case HairStyle::short_cut:
+            hair_cap(m, s, 0.012f);
+            hair_back(m, s, 0.05f, 0.012f);
+            break;
+        case HairStyle::buzz:
+            hair_cap(m, s, 0.005f);
+            hair_back(m, s, 0.07f, 0.005f);
+            break;
+        case HairStyle::cap: {
+            // The material is the cap's colour; the hair showing below it is
+            // shaded darker in the vertex colours.
+            const glm::vec4 under{0.35f, 0.35f, 0.35f, 1.0f};
+            hair_back(m, s, 0.05f, 0.010f, under);
+            loft(m,
+                 {
+                     {0.150f * s, 0.100f * s, 0.115f * s},
+                     {0.210f * s, 0.095f * s, 0.110f * s, 0.0f, -0.004f * s},
+                     {0.250f * s, 0.058f * s, 0.068f * s, 0.0f, -0.010f * s},
+                 },
+                 8);
+            box(m, glm::vec3(-0.075f, 0.150f, 0.085f) * s, glm::vec3(0.075f, 0.163f, 0.195f) * s);
+            break;
+        }
+        case HairStyle::long_hair:
+            hair_cap(m, s, 0.013f);
+            hair_back(m, s, 0.02f, 0.013f);
+            // Over the shoulder blades, wider at the ends.
+            loft(m,
+                 {
+                     {-0.27f * s, 0.120f * s, 0.040f * s, 0.0f, -0.085f * s},
+                     {-0.05f * s, 0.112f * s, 0.050f * s, 0.0f, -0.080f * s},
+                     {0.17f * s, 0.100f * s, 0.055f * s, 0.0f, -0.065f * s},
+                 },
+                 8);
+            for (float side : {-1.0f, 1.0f})
+                box(m, glm::vec3(side > 0 ? 0.080f : -0.102f, -0.04f, -0.07f) * s,
+                    glm::vec3(side > 0 ? 0.102f : -0.080f, 0.17f, 0.035f) * s);
+            break;
+        case HairStyle::ponytail:
+            hair_cap(m, s, 0.010f);
+            hair_back(m, s, 0.06f, 0.010f);
+            loft(m,
+                 {
+                     {-0.12f * s, 0.016f * s, 0.016f * s, 0.0f, -0.160f * s},
+                     {-0.02f * s, 0.032f * s, 0.030f * s, 0.0f, -0.158f * s},
+                     {0.09f * s, 0.040f * s, 0.036f * s, 0.0f, -0.140f * s},
+                     {0.17f * s, 0.030f * s, 0.028f * s, 0.0f, -0.115f * s},
+                 },
+                 6);
+            break;
+        case HairStyle::bun:
+            hair_cap(m, s, 0.010f);
+            hair_back(m, s, 0.06f, 0.010f);
+            loft(m,
+                 {
+                     {0.15f * s, 0.030f * s, 0.030f * s, 0.0f, -0.110f * s},
+                     {0.18f * s, 0.055f * s, 0.050f * s, 0.0f, -0.125f * s},
+                     {0.23f * s, 0.050f * s, 0.045f * s, 0.0f, -0.122f * s},
+                     {0.255f * s, 0.025f * s, 0.022f * s, 0.0f, -0.112f * s},
+                 },
+                 6);
+            break;
+        case HairStyle::bob:
+            hair_cap(m, s, 0.014f);
+            hair_back(m, s, 0.0f, 0.016f);
+            for (float side : {-1.0f, 1.0f})
+                box(m, glm::vec3(side > 0 ? 0.082f : -0.108f, 0.0f, -0.06f) * s,
+                    glm::vec3(side > 0 ? 0.108f : -0.082f, 0.175f, 0.07f) * s);
+            break;
+    }
+}
+
+// --- limbs ---
+
+void upper_arm(MeshData& m, const FigureProportions& p) {
+    const float r = 0.058f * p.limb_scale;
+    loft(m, {{-p.upper_arm, r * 0.78f, r * 0.78f}, {0.0f, r, r}, {0.045f, r * 0.8f, r * 0.85f}}, 6);
+}
+
+void lower_arm(MeshData& m, const FigureProportions& p) {
+    const float r = 0.045f * p.limb_scale;
+    loft(m, {{-p.lower_arm, r * 0.72f, r * 0.8f}, {-0.06f, r * 1.02f, r}, {0.015f, r, r}}, 6);
+}
+
+void hand(MeshData& m, const FigureProportions& p) {
+    const float s = p.hand / 0.17f * (0.6f + 0.4f * p.limb_scale);
+    loft(m,
+         {
+             {-p.hand, 0.014f * s, 0.028f * s},
+             {-0.09f * s, 0.022f * s, 0.046f * s},
+             {0.012f, 0.020f * s, 0.034f * s},
+         },
+         6);
+    // The thumb, forward of the palm.
+    box(m, glm::vec3(-0.012f, -0.085f, 0.030f) * s, glm::vec3(0.008f, -0.025f, 0.058f) * s);
+}
+
+void upper_leg(MeshData& m, const FigureProportions& p) {
+    const float r = 0.085f * p.limb_scale;
+    loft(m, {{-p.upper_leg, r * 0.64f, r * 0.66f}, {-0.06f, r, r}, {0.05f, r * 0.95f, r}}, 8);
+}
+
+void lower_leg(MeshData& m, const FigureProportions& p) {
+    const float r = 0.058f * p.limb_scale;
+    loft(m,
+         {
+             {-p.lower_leg + 0.01f, r * 0.7f, r * 0.7f},
+             {-0.14f, r, r * 1.05f, 0.0f, -0.008f},
+             {0.02f, r * 0.95f, r * 0.95f},
+         },
+         8);
+}
+
+void foot(MeshData& m, const FigureProportions& p) {
+    const float h = p.ankle_height;
+    const float w = 0.048f * (0.7f + 0.3f * p.limb_scale);
+    box(m, {-w, -h, -p.foot_back}, {w, 0.03f, p.ball_forward * 0.75f});
+    // The toe box, lower and a little narrower.
+    box(m, {-w * 0.92f, -h, p.ball_forward * 0.75f}, {w * 0.92f, -h + 0.055f, p.foot_forward});
+    const glm::vec4 sole{0.55f, 0.55f, 0.55f, 1.0f};
+    box(m, {-w * 1.02f, -h - 0.004f, -p.foot_back - 0.004f}, {w * 1.02f, -h + 0.012f, p.foot_forward + 0.004f}, sole);
+}
+
+// --- props, in the right hand's space (palm toward -x) ---
+
+void phone(MeshData& m) {
+    const glm::vec4 body{0.08f, 0.08f, 0.09f, 1.0f};
+    const glm::vec4 screen{0.20f, 0.35f, 0.55f, 1.0f};
+    box(m, {-0.040f, -0.16f, -0.034f}, {-0.028f, -0.02f, 0.034f}, body);
+    m.add_quad({-0.041f, -0.15f, 0.030f}, {-0.041f, -0.15f, -0.030f}, {-0.041f, -0.03f, -0.030f},
+               {-0.041f, -0.03f, 0.030f}, screen);
+}
+
+void cup(MeshData& m) {
+    // Upright along the hand's z, which points up while the hand holds it out.
+    const glm::vec4 paper{0.92f, 0.90f, 0.85f, 1.0f};
+    const glm::vec4 band{0.55f, 0.30f, 0.15f, 1.0f};
+    MeshData c;
+    loft(c, {{-0.05f, 0.034f, 0.034f}, {0.0f, 0.038f, 0.038f}, {0.06f, 0.042f, 0.042f}}, 8, paper);
+    loft(c, {{-0.012f, 0.0385f, 0.0385f}, {0.018f, 0.0405f, 0.0405f}}, 8, band);
+    // Stand the cup's y axis along the hand's z, in the palm.
+    glm::mat4 t(1.0f);
+    t[0] = glm::vec4(1, 0, 0, 0);
+    t[1] = glm::vec4(0, 0, 1, 0);
+    t[2] = glm::vec4(0, -1, 0, 0);
+    t[3] = glm::vec4(-0.055f, -0.08f, 0.0f, 1);
+    m.append(c, t);
+}
+
+}  // namespace
+
+MeshData make_figure_part_mesh(FigurePart part, const FigureProportions& p, const FigureLook& look) {
+    MeshData m;
+    switch (part) {
+        case FigurePart::pelvis: pelvis(m, p, look.lower); break;
+        case FigurePart::torso: torso(m, p); break;
+        case FigurePart::neck: neck(m, p); break;
+        case FigurePart::head: head(m, p); break;
+        case FigurePart::hair: hair(m, p, look.hair_style); break;
+        case FigurePart::upper_arm_l:
+        case FigurePart::upper_arm_r: upper_arm(m, p); break;
+        case FigurePart::lower_arm_l:
+        case FigurePart::lower_arm_r: lower_arm(m, p); break;
+        case FigurePart::hand_l:
+        case FigurePart::hand_r: hand(m, p); break;
+        case FigurePart::upper_leg_l:
+        case FigurePart::upper_leg_r: upper_leg(m, p); break;
+        case FigurePart::lower_leg_l:
+        case FigurePart::lower_leg_r: lower_leg(m, p); break;
+        case FigurePart::foot_l:
+        case FigurePart::foot_r: foot(m, p); break;
+        case FigurePart::phone: phone(m); break;
+        case FigurePart::cup: cup(m); break;
+        case FigurePart::count: break;
+    }
+    return m;
+}
+
+glm::vec3 figure_part_color(FigurePart part, const FigureLook& look) {
+    switch (part) {
+        case FigurePart::pelvis: return look.bottom;
+        case FigurePart::torso:
+        case FigurePart::upper_arm_l:
+        case FigurePart::upper_arm_r: return look.top;
+        case FigurePart::lower_arm_l:
+        case FigurePart::lower_arm_r: return look.long_sleeves ? look.top : look.skin;
+        case FigurePart::upper_leg_l:
+        case FigurePart::upper_leg_r: return look.lower == LowerWear::skirt ? look.skin : look.bottom;
+        case FigurePart::lower_leg_l:
+        case FigurePart::lower_leg_r: return look.lower == LowerWear::trousers ? look.bottom : look.skin;
+        case FigurePart::foot_l:
+        case FigurePart::foot_r: return look.shoes;
+        case FigurePart::hair: return look.hair_style == HairStyle::cap ? look.cap_color : look.hair;
+        case FigurePart::phone:
+        case FigurePart::cup: return glm::vec3(1.0f);
+        case FigurePart::neck:
+        case FigurePart::head:
+        case FigurePart::hand_l:
+        case FigurePart::hand_r:
+        case FigurePart::count: break;
+    }
+    return look.skin;
+}
+
+std::string figure_mesh_key(FigurePart part, const FigureLook& look) {
+    std::string key = look.gender == Gender::man ? "man/" : "woman/";
+    // Left and right limbs are the same shape.
+    switch (part) {
+        case FigurePart::upper_arm_r: part = FigurePart::upper_arm_l; break;
+        case FigurePart::lower_arm_r: part = FigurePart::lower_arm_l; break;
+        case FigurePart::hand_r: part = FigurePart::hand_l; break;
+        case FigurePart::upper_leg_r: part = FigurePart::upper_leg_l; break;
+        case FigurePart::lower_leg_r: part = FigurePart::lower_leg_l; break;
+        case FigurePart::foot_r: part = FigurePart::foot_l; break;
+        default: break;
+    }
+    key += figure_part_name(part);
+    if (part == FigurePart::hair) key += "/" + std::to_string(static_cast<int>(look.hair_style));
+    if (part == FigurePart::pelvis) key += look.lower == LowerWear::skirt ? "/skirt" : "/fitted";
+    return key;
+}
+
+std::shared_ptr<Mesh> FigureAssets::mesh(FigurePart part, const FigureLook& look) {
+    const std::string key = figure_mesh_key(part, look);
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return it->second;
+    auto made = Mesh::make(make_figure_part_mesh(part, FigureProportions::for_gender(look.gender), look));
+    meshes_.emplace(key, made);
+    return made;
+}
+
+std::shared_ptr<Material> FigureAssets::material(glm::vec3 color) {
+    const auto key = std::make_tuple(color.r, color.g, color.b);
+    auto it = materials_.find(key);
+    if (it != materials_.end()) return it->second;
+    auto made = std::make_shared<Material>();
+    made->color = glm::vec4(color, 1.0f);
+    materials_.emplace(key, made);
+    return made;
+}
+
+}  // namespace talmesa

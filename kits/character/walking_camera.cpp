@@ -1,0 +1,172 @@
+#include "kits/character/walking_camera.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace talmesa {
+
+namespace {
+
+// The way from `from` to `to` round the shorter side, in degrees.
+float angle_delta(float from, float to) {
+    float d = std::fmod(to - from, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+float wrap(float degrees) { return angle_delta(0.0f, degrees); }
+
+// How far an exponential follow with this time constant gets in dt.
+float follow(float dt, float time_constant) {
+    if (time_constant <= 0.0f) return 1.0f;
+    return 1.0f - std::exp(-dt / time_constant);
+}
+
+// From the pivot toward the camera, for a view of this yaw and pitch.
+glm::vec3 back_direction(float yaw_degrees, float pitch_degrees) {
+    const float yaw = glm::radians(yaw_degrees);
+    const float pitch = glm::radians(pitch_degrees);
+    const glm::vec3 forward(std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    return -forward;
+}
+
+}  // namespace
+
+void WalkingCamera::set_orbit(float yaw_degrees, float pitch_degrees) {
+    wanted_yaw_ = yaw_ = wrap(yaw_degrees);
+    wanted_pitch_ = pitch_ = std::clamp(pitch_degrees, min_pitch, max_pitch);
+}
+
+glm::vec3 WalkingCamera::target_pivot() const {
+    return target->transform().position() + glm::vec3(0.0f, pivot_height, 0.0f);
+}
+
+void WalkingCamera::start() { snap(); }
+
+void WalkingCamera::snap() {
+    if (!target) return;
+    // Behind the target, as it faces.
+    const glm::vec3 f = target->transform().forward();
+    if (f.x * f.x + f.z * f.z > 1e-6f) wanted_yaw_ = yaw_ = glm::degrees(std::atan2(f.x, f.z));
+    wanted_pitch_ = pitch_ = std::clamp(pitch_, min_pitch, max_pitch);
+    pivot_ = target_pivot();
+    last_target_ = target->transform().position();
+    current_distance_ = allowed_distance(pivot_, back_direction(yaw_, pitch_));
+    place(pivot_, current_distance_);
+    placed_ = true;
+    since_drag_ = 1e9f;
+}
+
+void WalkingCamera::read_orbit_input(float dt) {
+    const Input& in = input();
+    const float screen_h = static_cast<float>(std::max(1, in.screen_size().y));
+    const float per_pixel = drag_degrees_per_pixel * 1080.0f / screen_h;
+    const UiSystem* ui = scene().find_system<UiSystem>();
+
+    // A finger (or the held mouse) that went down on free screen space drags
+    // the view until it lifts; fingers that went down on widgets never do.
+    if (drag_pointer_ && !in.pointer(*drag_pointer_)) drag_pointer_.reset();
+    if (!drag_pointer_) {
+        for (const Pointer& p : in.pointers()) {
+            if (!p.began || p.ended) continue;
+            if (ui && ui->pointer_on_ui(p.id)) continue;
+            if (ui && ui->over_ui(p.position)) continue;
+            drag_pointer_ = p.id;
+            break;
+        }
+    }
+    glm::vec2 drag(0.0f);
+    if (drag_pointer_) {
+        const Pointer* p = in.pointer(*drag_pointer_);
+        if (p && !p->began) drag += p->delta;
+        if (p && p->ended) drag_pointer_.reset();
+    }
+    // The right mouse button orbits too, wherever the pointer is.
+    if (in.mouse_button(1)) drag += in.mouse_delta();
+
+    float yaw_rate = 0.0f, pitch_rate = 0.0f;
+    if (in.gamepad_connected()) {
+        auto dead = [](float v) { return std::abs(v) < 0.15f ? 0.0f : (v - std::copysign(0.15f, v)) / 0.85f; };
+        yaw_rate = dead(in.pad_axis(PadAxis::right_x));
+        pitch_rate = dead(in.pad_axis(PadAxis::right_y));
+    }
+    const bool turned = drag.x != 0.0f || drag.y != 0.0f || yaw_rate != 0.0f || pitch_rate != 0.0f;
+    wanted_yaw_ += drag.x * per_pixel + yaw_rate * stick_degrees_per_second * dt;
+    wanted_pitch_ += drag.y * per_pixel + pitch_rate * stick_degrees_per_second * 0.6f * dt;
+    wanted_pitch_ = std::clamp(wanted_pitch_, min_pitch, max_pitch);
+    if (turned || drag_pointer_)
+        since_drag_ = 0.0f;
+    else
+        since_drag_ += dt;
+}
+
+void WalkingCamera::recenter(float dt) {
+    // Only once the player has let go for a while, and only while the target
+    // walks: standing still, the view stays where it was put.
+    const glm::vec3 now = target->transform().position();
+    glm::vec3 moved = now - last_target_;
+    moved.y = 0.0f;
+    last_target_ = now;
+    if (since_drag_ < recenter_delay || dt <= 0.0f) return;
+    const float speed = glm::length(moved) / dt;
+    if (speed < 0.5f) return;
+    const glm::vec3 f = target->transform().forward();
+    if (f.x * f.x + f.z * f.z < 1e-6f) return;
+    const float heading = glm::degrees(std::atan2(f.x, f.z));
+    const float k = follow(dt, 1.0f / recenter_rate) * std::min(1.0f, speed / 3.0f);
+    wanted_yaw_ += angle_delta(wanted_yaw_, heading) * k;
+}
+
+float WalkingCamera::allowed_distance(glm::vec3 pivot, glm::vec3 back) const {
+    if (!avoid_walls) return distance;
+    PhysicsWorld* physics = scene().find_system<PhysicsWorld>();
+    if (!physics) return distance;
+    const Rigidbody* own = target ? target->get_component<Rigidbody>() : nullptr;
+    const auto hit = physics->sphere_cast(pivot, wall_radius, back, distance, wall_layers, QueryTriggers::ignore, own);
+    if (!hit) return distance;
+    return std::clamp(hit->distance - 0.05f, min_distance, distance);
+}
+
+void WalkingCamera::place(glm::vec3 pivot, float dist) {
+    transform().set_position(pivot + back_direction(yaw_, pitch_) * dist);
+    transform().look_at(pivot);
+}
+
+void WalkingCamera::late_update() {
+    if (!target) return;
+    if (!placed_) snap();
+    const float dt = clock().delta_time();
+    read_orbit_input(dt);
+    recenter(dt);
+
+    const float k_orbit = follow(dt, orbit_time);
+    yaw_ += angle_delta(yaw_, wanted_yaw_) * k_orbit;
+    pitch_ += (wanted_pitch_ - pitch_) * k_orbit;
+    // Keep both near zero so they never lose precision over a long play.
+    const float shift = wrap(yaw_) - yaw_;
+    yaw_ += shift;
+    wanted_yaw_ += shift;
+
+    pivot_ += (target_pivot() - pivot_) * follow(dt, follow_time);
+    // A big jump (a teleport) is not followed through the city.
+    if (glm::distance(pivot_, target_pivot()) > 10.0f) pivot_ = target_pivot();
+
+    const glm::vec3 back = back_direction(yaw_, pitch_);
+    const float allowed = allowed_distance(pivot_, back);
+    if (allowed < current_distance_)
+        current_distance_ = allowed;  // in at once: never inside the wall
+    else
+        current_distance_ += (allowed - current_distance_) * follow(dt, 0.35f);
+    place(pivot_, current_distance_);
+}
+
+}  // namespace talmesa

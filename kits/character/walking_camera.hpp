@@ -1,0 +1,81 @@
+#pragma once
+// The third-person camera behind the walking character. It orbits a point
+// above the character's feet: dragged round by a finger on free screen space
+// (the mouse counts as one; fingers on UI widgets such as the walking stick
+// are left alone), by the right mouse button or by the gamepad's right stick.
+// Left alone while the character walks, it drifts back behind them.
+//
+// It moves in late_update, after the character has moved for the frame, and
+// everything it follows is damped (the pivot, the orbit, the distance), so
+// nothing jitters. With a physics world in the scene it keeps out of walls:
+// a sphere is cast from the pivot toward the camera and the camera stops
+// short of the first thing hit, pulling in at once and easing back out.
+#include <cstdint>
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.hpp"
+#include "engine/core/handle.hpp"
+
+namespace talmesa {
+
+class WalkingCamera : public Component {
+public:
+    Handle<GameObject> target;
+
+    // --- framing ---
+    float distance = 4.2f;      // from the pivot, when nothing is in the way
+    float min_distance = 0.9f;  // never closer, even against a wall
+    float pivot_height = 1.55f; // above the target's origin (its feet)
+    float min_pitch = -25.0f;   // degrees below / above the horizontal
+    float max_pitch = 70.0f;
+
+    // --- feel ---
+    float drag_degrees_per_pixel = 0.22f;   // at 1080 pixels of screen height
+    float stick_degrees_per_second = 160.0f;
+    float follow_time = 0.07f;   // the pivot catches up with the target (seconds to ~63%)
+    float orbit_time = 0.05f;    // the view catches up with the drag
+    float recenter_delay = 2.0f; // seconds after the last drag before drifting behind
+    float recenter_rate = 1.2f;  // per second, while the target walks
+
+    // --- walls ---
+    bool avoid_walls = true;
+    float wall_radius = 0.25f;
+    std::uint32_t wall_layers = 0xFFFFFFFFu;
+
+    // Where the view points: yaw as a heading in degrees (0 looks along +z),
+    // pitch positive looking down.
+    float yaw() const { return yaw_; }
+    float pitch() const { return pitch_; }
+    void set_orbit(float yaw_degrees, float pitch_degrees);
+    // Jumps straight to the framed place (a scene load, a teleport).
+    void snap();
+    // Distance the camera keeps now (shorter than `distance` near walls).
+    float current_distance() const { return current_distance_; }
+    // The pointer dragging the view, if any.
+    std::optional<int> drag_pointer() const { return drag_pointer_; }
+
+    void start() override;
+    void late_update() override;
+
+private:
+    glm::vec3 target_pivot() const;
+    void read_orbit_input(float dt);
+    void recenter(float dt);
+    float allowed_distance(glm::vec3 pivot, glm::vec3 back) const;
+    void place(glm::vec3 pivot, float dist);
+
+    float yaw_ = 0.0f;
+    float pitch_ = 15.0f;
+    float wanted_yaw_ = 0.0f;
+    float wanted_pitch_ = 15.0f;
+    glm::vec3 pivot_{0.0f};
+    glm::vec3 last_target_{0.0f};
+    float current_distance_ = 0.0f;
+    float since_drag_ = 1e9f;
+    std::optional<int> drag_pointer_;
+    bool placed_ = false;
+};
+
+}  // namespace talmesa

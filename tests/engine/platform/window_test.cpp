@@ -13,6 +13,7 @@
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/sdl_events.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/ui/ui_builders.hpp"
 #include "tests/engine/platform/temp_dir.hpp"
 #include "tests/support/harness.hpp"
 
@@ -107,7 +108,11 @@ TEST(PlatformGLFrame, HooksDrawAndSaveTheAskedFrame) {
     PlatformHooks hooks(PlatformParts{opened.window.get(), &events, nullptr, &drawer});
     hooks.screenshot_at_frame(dir / "frame3.png", 3);
     h.engine().set_frame_hooks(&hooks);
-    h.load_fixture([](Scene& s) { s.create_object("empty"); });
+    // A red square in the middle of the UI: the drawn frame must carry the UI's draw list.
+    h.load_fixture([](Scene& s) {
+        GameObject& canvas = make_canvas(s, "Canvas");
+        make_image(s, "Square", canvas, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    });
 
     h.step(2);
     EXPECT_FALSE(std::filesystem::exists(dir / "frame3.png"));
@@ -118,8 +123,16 @@ TEST(PlatformGLFrame, HooksDrawAndSaveTheAskedFrame) {
     h.step();
     EXPECT_EQ(hooks.screenshots_written(), 1);
     int w = 0, hh = 0, n = 0;
-    ASSERT_TRUE(stbi_info((dir / "frame3.png").c_str(), &w, &hh, &n));
+    unsigned char* pixels = stbi_load((dir / "frame3.png").c_str(), &w, &hh, &n, 4);
+    ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(glm::ivec2(w, hh), opened.window->drawable_size());
+    auto pixel = [&](int x, int y) {
+        const unsigned char* p = pixels + (static_cast<std::size_t>(y) * w + x) * 4;
+        return glm::ivec3(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(pixel(w / 2, hh / 2), glm::ivec3(255, 0, 0)) << "the UI square in the middle";
+    EXPECT_NE(pixel(2, 2), glm::ivec3(255, 0, 0)) << "and only there";
+    stbi_image_free(pixels);
     h.step();
     EXPECT_EQ(hooks.screenshots_written(), 1) << "once, at its frame";
     h.engine().set_frame_hooks(nullptr);

@@ -44,6 +44,7 @@ glm::vec3 back_direction(float yaw_degrees, float pitch_degrees) {
 void WalkingCamera::set_orbit(float yaw_degrees, float pitch_degrees) {
     wanted_yaw_ = yaw_ = wrap(yaw_degrees);
     wanted_pitch_ = pitch_ = std::clamp(pitch_degrees, min_pitch, max_pitch);
+    since_drag_ = 0.0f;  // put there on purpose: no drifting back at once
 }
 
 glm::vec3 WalkingCamera::target_pivot() const {

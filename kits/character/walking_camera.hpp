@@ -48,6 +48,7 @@ public:
     // pitch positive looking down.
     float yaw() const { return yaw_; }
     float pitch() const { return pitch_; }
+    // Sets the view as a drag would (it drifts back behind only after the delay).
     void set_orbit(float yaw_degrees, float pitch_degrees);
     // Jumps straight to the framed place (a scene load, a teleport).
     void snap();

@@ -27,6 +27,7 @@ public:
     Handle(std::nullptr_t) {}
     // Anything with a `lifetime()` (objects and components) can be watched.
     template <class U>
+        requires requires(const U& u) { u.lifetime(); }
     Handle(U* target) {  // NOLINT: implicit on purpose, handles are assigned from pointers
         if (target) {
             ptr_ = target;
@@ -34,6 +35,7 @@ public:
         }
     }
     template <class U>
+        requires requires(const U& u) { u.lifetime(); }
     Handle(U& target) : Handle(&target) {}
     template <class U>
     Handle(const Handle<U>& other) : ptr_(other.ptr_), token_(other.token_) {}

@@ -112,9 +112,11 @@ BodyPose FigureAnimation::dance_pose(int which) const {
         const glm::quat point_down = swing(0.6f) * abduct(-0.35f, kRight);
         pose.arm[kRight].upper = glm::normalize(glm::slerp(point_down, point_up, up));
         pose.arm[kRight].lower = swing(0.1f);
-        pose.arm[kLeft].upper = abduct(0.6f, kLeft) * swing(-0.25f);
-        pose.arm[kLeft].lower = swing(1.9f);
-        pose.arm[kLeft].hand = swing(0.2f);
+        // The left hand on the hip, palm in, elbow out.
+        const PoseFrames f = pose_frames(pose, p_);
+        const glm::vec3 hip = f.torso_origin + f.torso * glm::vec3(-(p_.waist_half_width + 0.03f), 0.04f, -0.01f);
+        reach_arm(pose, p_, kLeft, hip + glm::vec3(-0.02f, 0.07f, 0.0f), f.torso * glm::vec3(-1.0f, 0.0f, -0.5f),
+                  hand_frame(f.torso * glm::vec3(0.3f, -1.0f, 0.25f), kX));
     }
     return pose;
 }

@@ -316,13 +316,21 @@ TEST_F(CharacterFigurePose, EveryNamedPoseReads) {
              const float y = world(f, P::head).y;
              return y < 1.35f || say(why, "head height", y);
          }},
-        {"dance_1", [&](const Figure&, std::string&) { return true; }},
+        {"dance_1",
+         [&](const Figure& f, std::string& why) {
+             const float drop = f.proportions().hip_height() - world(f, P::pelvis).y;
+             return (drop > 0.04f && world(f, P::hand_r).y > world(f, P::pelvis).y) || say(why, "knees bent by", drop);
+         }},
         {"dance_2",
          [&](const Figure& f, std::string& why) {
              const float y = world(f, P::hand_l).y - world(f, P::head).y;
              return y > 0.1f || say(why, "hands over head", y);
          }},
-        {"dance_3", [&](const Figure&, std::string&) { return true; }},
+        {"dance_3",
+         [&](const Figure& f, std::string& why) {
+             const float d = dist(f, P::hand_l, P::pelvis);
+             return d < 0.3f || say(why, "left hand to hip", d);
+         }},
     };
     build(player_look(Gender::woman));
     h.step(10);

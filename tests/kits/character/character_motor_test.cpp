@@ -207,6 +207,43 @@ TEST_F(CharacterMotorTest, StepsUpAKerbButNotAWall) {
     EXPECT_NEAR(pos().y, 0.0f, 0.03f);
 }
 
+// A slab tilted about x, its top rising toward +z at `degrees`; returns a
+// point on the top surface `along` metres up from its centre.
+glm::vec3 ramp(Scene& s, const char* name, glm::vec3 center, float degrees, float along) {
+    GameObject& o = s.create_object(name);
+    const glm::quat tilt = glm::angleAxis(glm::radians(-degrees), glm::vec3(1, 0, 0));
+    o.transform().set_position_and_rotation(center, tilt);
+    o.add_component<BoxCollider>(glm::vec3(6, 0.4f, 10));
+    return center + tilt * glm::vec3(0, 0.2f, along);
+}
+
+TEST_F(CharacterMotorTest, KeepsToTheGroundDownASlopeAndCannotClimbASteepOne) {
+    glm::vec3 top{0.0f}, steep_foot{0.0f};
+    build({0, 0, 0}, [&](Scene& s) {
+        top = ramp(s, "ramp", {0, 1.6f, 10}, 20.0f, 4.0f);
+        steep_foot = ramp(s, "steep", {20, 1.6f, 10}, 60.0f, -4.0f);
+    });
+    motor->teleport(top + glm::vec3(0, 0.05f, 0), 180.0f);
+    h.step(10);
+    ASSERT_TRUE(motor->grounded());
+    int airborne = 0;
+    drive([&](CharacterMotor& m) {
+        m.move({0, 0, -0.5f}, false, false);
+        if (!m.grounded()) ++airborne;
+    });
+    h.step_seconds(2.0);
+    EXPECT_EQ(airborne, 0);  // walks down it, never skipping off it
+    EXPECT_LT(pos().y, top.y - 0.9f);
+    EXPECT_NEAR(motor->ground_normal().z, -std::sin(glm::radians(20.0f)), 0.02f);  // the slope's own normal
+
+    // 60 degrees is a wall: walked into, it is not climbed.
+    motor->teleport({20, 0, 3}, 0.0f);
+    h.step(5);
+    drive([](CharacterMotor& m) { m.move({0, 0, 1}, false, false); });
+    h.step_seconds(3.0);
+    EXPECT_LT(pos().y, motor->step_height + 0.2f);
+}
+
 TEST_F(CharacterMotorTest, CrouchesSlowerAndStaysDownUnderALowCeiling) {
     // A low roof (1.4 m) from z = 3 to 6.
     build({0, 0, 0}, [](Scene& s) { box(s, "roof", {0, 1.4f + 0.25f, 4.5f}, {10, 0.5f, 3}); });

@@ -1,0 +1,216 @@
+#pragma once
+// One Bullet world per scene, stepped once per fixed step. Reach it with
+// `scene.system<PhysicsWorld>()`.
+//
+// Each fixed step: kinematic bodies and static colliders whose objects moved
+// are pushed to Bullet, the world steps once by dt, dynamic bodies write their
+// poses back, then triggers and collisions are reported:
+//   - a trigger reports enter once, stay every step while overlapping, exit
+//     once, to both sides. The trigger's object (and the Rigidbody it rides
+//     on) hears about the object with the body; the body's collider object and
+//     its Rigidbody's object hear about the trigger's object. Something hidden
+//     or destroyed while inside gets (hidden) or gives (both) an exit.
+//   - on_collision_enter goes to both sides once per newly touching pair of
+//     bodies, with the other body's object, its tag, its velocity as it hit
+//     and the impact speed along the contact normal.
+// Triggers react to bodies with a Rigidbody, and a trigger riding on a
+// Rigidbody also to static colliders. Colliders built as a compound take the
+// layer of their Rigidbody's object.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/handle.hpp"
+#include "engine/core/scene.hpp"
+
+class btDiscreteDynamicsWorld;
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btCollisionObject;
+
+namespace talmesa {
+
+class Collider;
+class Rigidbody;
+struct MeshData;
+struct TriangleMesh;
+struct PhysicsBody;
+
+constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+
+enum class QueryTriggers { ignore, hit };
+
+struct RaycastHit {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+    GameObject* game_object = nullptr;  // the collider's object
+    Rigidbody* rigidbody = nullptr;     // its body, if it moves
+    Collider* collider = nullptr;
+    const btCollisionObject* bullet_object = nullptr;  // for the kits
+};
+
+class PhysicsWorld final : public SceneSystem {
+public:
+    static constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void fixed_step(double dt) override;
+    void object_destroyed(GameObject& object) override;
+
+    glm::vec3 gravity() const { return gravity_; }
+    void set_gravity(glm::vec3 gravity);
+
+    // Which layers touch: a symmetric 32 x 32 matrix, all true at first.
+    void set_layers_collide(int a, int b, bool collide);
+    bool layers_collide(int a, int b) const;
+
+    // --- queries (they see colliders added since the last step) ---
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                      std::uint32_t layer_mask = kAllLayers,
+                                      QueryTriggers triggers = QueryTriggers::ignore,
+                                      const Rigidbody* ignore = nullptr);
+    // Every hit along the ray, nearest first.
+    std::vector<RaycastHit> raycast_all(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                        std::uint32_t layer_mask = kAllLayers,
+                                        QueryTriggers triggers = QueryTriggers::ignore,
+                                        const Rigidbody* ignore = nullptr);
+    // The first thing a sphere moving from `origin` along `direction` touches.
+    std::optional<RaycastHit> sphere_cast(glm::vec3 origin, float radius, glm::vec3 direction, float max_distance,
+                                          std::uint32_t layer_mask = kAllLayers,
+                                          QueryTriggers triggers = QueryTriggers::ignore,
+                                          const Rigidbody* ignore = nullptr);
+    // Objects of the colliders overlapping the sphere, each once.
+    std::vector<GameObject*> overlap_sphere(glm::vec3 center, float radius, std::uint32_t layer_mask = kAllLayers,
+                                            QueryTriggers triggers = QueryTriggers::ignore);
+
+    // --- for the kits ---
+    // Actions (a raycast vehicle) can be added to it directly.
+    btDiscreteDynamicsWorld& bullet_world() { return *world_; }
+    // Runs just before each Bullet step, after bodies are brought up to date.
+    using StepHook = std::function<void(double dt)>;
+    int add_pre_step(StepHook hook);
+    void remove_pre_step(int id);
+    // What a Bullet object belongs to; null for objects the kits added themselves.
+    GameObject* game_object_of(const btCollisionObject* object) const;
+    Rigidbody* rigidbody_of(const btCollisionObject* object) const;
+
+    std::size_t body_count() const { return bodies_.size(); }
+    std::uint64_t step_count() const { return steps_; }
+
+    // --- called by the components ---
+    void add_collider(Collider& c);
+    void remove_collider(Collider& c);
+    void collider_changed(Collider& c);
+    void add_rigidbody(Rigidbody& rb);
+    void remove_rigidbody(Rigidbody& rb);
+    void rigidbody_changed(Rigidbody& rb);
+    std::shared_ptr<TriangleMesh> shared_triangle_mesh(const std::shared_ptr<const MeshData>& mesh);
+
+private:
+    struct PairFilter;
+    enum class Event { enter, stay, exit };
+    // One side's trigger callback: who hears it, about whom.
+    struct Delivery {
+        Event event = Event::enter;
+        std::array<Handle<GameObject>, 2> recipients;
+        Handle<GameObject> other;
+        GameObject* other_raw = nullptr;  // still readable while it is being destroyed
+    };
+    struct TriggerPair {
+        std::array<Handle<GameObject>, 2> trigger_side;  // the trigger's object, the Rigidbody's it rides on
+        std::array<Handle<GameObject>, 2> body_side;     // the touching collider's object, the body's object
+        Handle<GameObject> trigger_object;
+        Handle<GameObject> body_object;
+        GameObject* trigger_raw = nullptr;
+        GameObject* body_raw = nullptr;
+    };
+    struct CollisionDelivery {
+        std::array<Handle<GameObject>, 2> recipients;
+        Handle<GameObject> other;
+        Collision collision;
+    };
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+    PhysicsBody* body_of(const btCollisionObject* object) const;
+    Rigidbody* owning_rigidbody(const Collider& c) const;
+    PhysicsBody& new_body(int kind, GameObject& owner);
+    void destroy_body(PhysicsBody& body);
+    void drop_pairs(const PhysicsBody& body);
+    void place(Collider& c);
+    void detach(Collider& c);
+    void rebuild(PhysicsBody& body);
+    void add_to_world(PhysicsBody& body);
+    void remove_from_world(PhysicsBody& body);
+    void wake_touching(const btCollisionObject& object);
+    void mark_structure() { structure_dirty_ = true; }
+
+    void sync_structure();
+    void sync_transforms();
+    void sync_trigger_transforms();
+    void write_back();
+    std::vector<Delivery> find_trigger_events();
+    std::vector<CollisionDelivery> find_collision_events();
+    void deliver(const Delivery& d, GameObject* dying);
+    void run_pre_step(double dt);
+    void flush_exits(GameObject* dying);
+    void queue_exits(const TriggerPair& pair);
+    bool pair_allowed(const PhysicsBody& a, const PhysicsBody& b) const;
+    bool query_allowed(const PhysicsBody& b, std::uint32_t mask, QueryTriggers triggers, const Rigidbody* ignore) const;
+    RaycastHit make_hit(const btCollisionObject* object, int child_index, glm::vec3 point, glm::vec3 normal,
+                        float distance, bool ray) const;
+
+    Scene& scene_;
+    glm::vec3 gravity_ = kDefaultGravity;
+    std::array<std::uint32_t, 32> layer_masks_;
+
+    // Bullet, in the order it must be built (and the reverse of freeing).
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<PairFilter> filter_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    // Creation order, so everything reported comes in the same order every run.
+    std::vector<std::unique_ptr<PhysicsBody>> bodies_;
+    std::unordered_map<const btCollisionObject*, PhysicsBody*> by_object_;
+    std::uint64_t next_body_id_ = 1;
+    std::vector<Collider*> pending_placement_;
+    bool structure_dirty_ = false;
+    bool refilter_all_ = false;
+
+    // Keyed by (trigger body id, other body id) and by (lower id, higher id).
+    std::map<PairKey, TriggerPair> trigger_pairs_;
+    std::set<PairKey> touching_;
+    std::vector<Delivery> pending_exits_;
+    bool tearing_down_ = false;
+    bool in_bullet_step_ = false;
+
+    std::vector<std::pair<int, StepHook>> pre_step_;
+    int next_hook_id_ = 1;
+    std::uint64_t steps_ = 0;
+
+    struct MeshCacheEntry {
+        std::weak_ptr<const MeshData> source;
+        std::weak_ptr<TriangleMesh> built;
+    };
+    std::unordered_map<const MeshData*, MeshCacheEntry> mesh_cache_;
+};
+
+}  // namespace talmesa

@@ -59,6 +59,7 @@ Buffer speak(const Utterance& u) {
     Biquad f1, f2, f3;
     auto chest = Biquad::lowpass(400);
     auto hiss = Biquad::bandpass(3800, 1.5);
+    auto hiss_top = Biquad::lowpass(7000);
     OnePole lips(3500);
     float jitter = 0.0f;
     for (std::size_t i = 0; i < b.size(); ++i) {
@@ -76,7 +77,7 @@ Buffer speak(const Utterance& u) {
         const float n = rng.bipolar();
         const float source = u.voiced(t) * glottis(hz) + 0.6f * u.breath(t) * n;
         float y = f1(source) + 0.7f * f2(source) + 0.35f * f3(source) + 0.2f * chest(source);
-        y = lips.lowpass(y) + 0.5f * u.fricative(t) * hiss(n);
+        y = lips.lowpass(y) + 0.35f * u.fricative(t) * hiss_top(hiss(n));
         b[i] = y;
     }
     finish_one_shot(b, 0.75f);

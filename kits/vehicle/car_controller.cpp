@@ -1,0 +1,288 @@
+#include "kits/vehicle/car_controller.hpp"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/physics/bullet_convert.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "kits/vehicle/car_wheel.hpp"
+
+namespace talmesa {
+
+namespace {
+
+constexpr float kMsToKmh = 3.6f;
+const btVector3 kWheelDown(0, -1, 0);
+const btVector3 kWheelAxle(-1, 0, 0);
+
+// Wheel rays stand on whatever responds to contact on the wanted layers,
+// never on the car itself or a trigger. Bullet's default ray test against
+// convex shapes loses centimetres on large boxes (a long road); the GJK
+// variant is exact, and a wheel needs that.
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self, const std::uint32_t& layers)
+        : world_(world), self_(self), layers_(layers) {}
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        Ray ray(from, to, self_, layers_);
+        world_.rayTest(from, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        result.m_hitPointInWorld = ray.m_hitPointWorld;
+        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        result.m_distFraction = ray.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(ray.m_collisionObject);
+    }
+
+private:
+    struct Ray final : btCollisionWorld::ClosestRayResultCallback {
+        Ray(const btVector3& from, const btVector3& to, const btCollisionObject& self, std::uint32_t layers)
+            : ClosestRayResultCallback(from, to), self(self), layers(layers) {
+            m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o == &self || !o->hasContactResponse()) return false;
+            // The physics world puts each body in the group of its layer's bit.
+            return (static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & layers) != 0;
+        }
+        const btCollisionObject& self;
+        std::uint32_t layers;
+    };
+
+    btCollisionWorld& world_;
+    const btCollisionObject& self_;
+    const std::uint32_t& layers_;
+};
+
+}  // namespace
+
+CarController::CarController() = default;
+
+CarController::~CarController() {
+    // on_disable always comes first and takes the vehicle out of the world.
+}
+
+void CarController::awake() {
+    Rigidbody* rb = game_object().get_component<Rigidbody>();
+    if (!rb) rb = &game_object().add_component<Rigidbody>(kDefaultMass);
+    rb->set_never_sleep(true);
+    body_ = rb;
+}
+
+void CarController::build_vehicle() {
+    if (vehicle_ || !body_) return;
+    wheels_.clear();
+    for (const CarWheel::Slot& slot : CarWheel::kSlots) {
+        GameObject* o = game_object().child(slot.name);
+        if (!o) {
+            log().line("car '" + game_object().name() + "' has no wheel object '" + std::string(slot.name) + "'");
+            continue;
+        }
+        CarWheel* w = o->get_component<CarWheel>();
+        if (!w) w = &o->add_component<CarWheel>(slot.front, slot.right);
+        wheels_.emplace_back(w);
+    }
+    if (wheels_.empty()) return;
+
+    PhysicsWorld& world = scene().system<PhysicsWorld>();
+    raycaster_ = std::make_unique<WheelRaycaster>(world.bullet_world(), body_->bullet_body(), ground_layers);
+    btRaycastVehicle::btVehicleTuning bt_tuning;
+    vehicle_ = std::make_unique<btRaycastVehicle>(bt_tuning, &body_->bullet_body(), raycaster_.get());
+    vehicle_->setCoordinateSystem(0, 1, 2);
+    for (const Handle<CarWheel>& h : wheels_) {
+        CarWheel& w = *h;
+        vehicle_->addWheel(btVector3(0, 0, 0), kWheelDown, kWheelAxle, w.suspension_travel, w.radius, bt_tuning,
+                           w.front);
+    }
+    sync_wheel_settings();
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) vehicle_->updateWheelTransform(i, false);
+}
+
+void CarController::on_enable() {
+    build_vehicle();
+    if (!vehicle_ || world_) return;
+    world_ = &scene().system<PhysicsWorld>();
+    world_->bullet_world().addAction(vehicle_.get());
+    step_hook_ = world_->add_pre_step([this](double dt) { step(static_cast<float>(dt)); });
+}
+
+void CarController::on_disable() {
+    if (world_ && vehicle_) {
+        world_->bullet_world().removeAction(vehicle_.get());
+        world_->remove_pre_step(step_hook_);
+    }
+    world_ = nullptr;
+}
+
+void CarController::sync_wheel_settings() {
+    const float mass = body_ ? body_->mass() : kDefaultMass;
+    const glm::vec3 com = body_ ? body_->center_of_mass() : glm::vec3(0.0f);
+    for (std::size_t i = 0; i < wheels_.size(); ++i) {
+        CarWheel* w = wheels_[i].get();
+        if (!w) continue;
+        btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        const glm::vec3 local = transform().inverse_transform_point(w->transform().position());
+        info.m_chassisConnectionPointCS = to_bt(local - com);
+        info.m_bIsFrontWheel = w->front;
+        info.m_wheelsRadius = std::max(w->radius, 0.05f);
+        info.m_suspensionRestLength1 = std::max(w->suspension_travel, 0.02f);
+        // The spring may close right up, and open as far again.
+        info.m_maxSuspensionTravelCm = info.m_suspensionRestLength1 * 100.0f;
+        info.m_suspensionStiffness = w->suspension_stiffness;
+        info.m_wheelsDampingCompression = w->damping_compression;
+        info.m_wheelsDampingRelaxation = w->damping_relaxation;
+        info.m_frictionSlip = w->friction_slip;
+        info.m_rollInfluence = roll_influence;
+        // A kerb or a landing may push hard; the stock cap would let the body bottom out.
+        info.m_maxSuspensionForce = mass * 9.81f * 3.0f;
+    }
+}
+
+void CarController::step(float dt) {
+    if (!vehicle_ || !body_ || !world_) return;
+    Rigidbody& rb = *body_;
+    sync_wheel_settings();
+
+    read_motion();
+    const glm::vec3 v = rb.velocity();
+
+    const CarInput in = driver_present_ ? input_ : CarInput{0.0f, 0.0f, true, false};
+    steer_ = steer_toward(steer_, in.steer, tuning.steer_step);
+    command_ = resolve_pedals(tuning, in.throttle, forward_kmh_, engine_power, max_speed, in.boost);
+    if (!driver_present_) command_.brake_force = std::max(command_.brake_force, tuning.brake_force);
+    reversing_ = command_.reversing;
+    braking_ = driver_present_ && (command_.pedal_brake || in.hand_brake);
+
+    int driven = 0, hand_braked = 0;
+    for (const Handle<CarWheel>& h : wheels_)
+        if (const CarWheel* w = h.get()) {
+            driven += w->driven ? 1 : 0;
+            hand_braked += w->hand_brake ? 1 : 0;
+        }
+    const float angle = steer_angle_radians(tuning, steer_, forward_kmh_);
+    const float n = static_cast<float>(wheels_.size());
+    for (std::size_t i = 0; i < wheels_.size(); ++i) {
+        CarWheel* w = wheels_[i].get();
+        if (!w) continue;
+        const int wi = static_cast<int>(i);
+        const bool locked = in.hand_brake && w->hand_brake;
+        w->locked_ = locked;
+        float engine = 0.0f;
+        // Bullet lets engine force override the brake, so a locked wheel gets none.
+        if (w->driven && !locked && driven > 0) engine = command_.drive_force / static_cast<float>(driven);
+        float brake = command_.brake_force / n;
+        if (locked && hand_braked > 0) brake += tuning.hand_brake_force / static_cast<float>(hand_braked);
+        vehicle_->applyEngineForce(engine, wi);
+        // Bullet's brake is the most impulse the tyre may take out in one step.
+        vehicle_->setBrake(brake * dt, wi);
+        vehicle_->setSteeringValue(w->front ? angle : 0.0f, wi);
+        btWheelInfo& info = vehicle_->getWheelInfo(wi);
+        info.m_frictionSlip = w->friction_slip * (locked ? w->hand_brake_grip : 1.0f);
+    }
+
+    // Air and road take their share, so the car coasts down when let go.
+    const float v_len = glm::length(v);
+    if (v_len > 1e-3f) rb.add_force(-v / v_len * resistance_force(tuning, v_len));
+}
+
+void CarController::place_visuals() {
+    const glm::quat car_rotation = transform().rotation();
+    const glm::vec3 com = body_ ? body_->center_of_mass() : glm::vec3(0.0f);
+    float worst_grip = 1.0f;
+    bool any_ground = false;
+    for (std::size_t i = 0; i < wheels_.size(); ++i) {
+        CarWheel* w = wheels_[i].get();
+        if (!w) continue;
+        const btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        w->grounded_ = info.m_raycastInfo.m_isInContact;
+        w->suspension_length_ = info.m_raycastInfo.m_suspensionLength;
+        w->grip_ = w->grounded_ ? info.m_skidInfo : 1.0f;
+        w->steer_angle_ = info.m_steering;
+        // A locked wheel stops turning even though Bullet keeps counting.
+        const float turned = info.m_rotation - last_rotation_[i];
+        last_rotation_[i] = info.m_rotation;
+        if (!w->locked_) w->spin_angle_ = std::fmod(w->spin_angle_ + turned, 2.0f * 3.14159265f);
+        if (w->grounded_) {
+            any_ground = true;
+            worst_grip = std::min(worst_grip, w->grip_);
+        }
+
+        const glm::vec3 hub = to_glm(info.m_chassisConnectionPointCS) + com +
+                              glm::vec3(0.0f, -info.m_raycastInfo.m_suspensionLength, 0.0f);
+        const glm::vec3 world = transform().transform_point(hub);
+        const glm::quat local = glm::angleAxis(w->steer_angle_, glm::vec3(0, 1, 0)) *
+                                glm::angleAxis(w->spin_angle_, glm::vec3(1, 0, 0));
+        for (const Handle<GameObject>& visual : w->visuals)
+            if (GameObject* o = visual.get()) o->transform().set_position_and_rotation(world, car_rotation * local);
+    }
+
+    // Sliding: tyres past their grip, or the body going sideways.
+    const glm::vec3 v = body_->velocity();
+    const float sideways = std::abs(glm::dot(v, transform().right()));
+    float slide = any_ground ? std::max(1.0f - worst_grip, (sideways - 2.0f) / 6.0f) : 0.0f;
+    if (any_ground && driver_present_ && input_.hand_brake && speed_kmh_ > 12.0f) slide = std::max(slide, 0.6f);
+    slide_ = std::clamp(slide, 0.0f, 1.0f);
+}
+
+void CarController::read_motion() {
+    // Bullet pushes the wheels' impulses after it moves the bodies, so the
+    // velocity it reports still lacks this step's gravity: at rest it reads
+    // g * dt upwards. Put it back to get the speed the car really moves at.
+    glm::vec3 v = body_->velocity();
+    if (world_ && body_->use_gravity()) v += world_->gravity() * clock().fixed_delta_time();
+    forward_kmh_ = glm::dot(v, transform().forward()) * kMsToKmh;
+    speed_kmh_ = glm::length(v) * kMsToKmh;
+}
+
+void CarController::play_door_sound(bool opening) {
+    AudioSource* source = door_sound.get();
+    const ClipPtr& clip = opening ? door_open_clip : door_close_clip;
+    if (source && clip) source->play_one_shot(clip);
+}
+
+void CarController::play_sounds() {
+    if (AudioSource* e = engine_sound.get()) {
+        if (driver_present_) {
+            const EngineNote note = engine_note(speed_kmh_, input_.throttle);
+            e->set_pitch(note.pitch);
+            e->set_volume(note.volume);
+            if (!e->is_playing()) e->play();
+        } else if (e->is_playing()) {
+            e->stop();
+        }
+    }
+    if (AudioSource* t = tyre_sound.get()) {
+        if (slide_ > 0.15f) {
+            t->set_volume(std::min(1.0f, 0.3f + slide_));
+            t->set_pitch(0.9f + 0.2f * std::min(speed_kmh_ / 100.0f, 1.0f));
+            if (!t->is_playing()) t->play();
+        } else if (t->is_playing()) {
+            t->stop();
+        }
+    }
+}
+
+void CarController::update() {
+    if (!vehicle_ || !body_) return;
+    read_motion();
+    place_visuals();
+    play_sounds();
+    if (MeshRenderer* lights = brake_lights.get()) {
+        const float glow = braking_ ? 1.0f : brake_light_dim;
+        if (lights->material().emission != glow) lights->material().emission = glow;
+    }
+}
+
+}  // namespace talmesa

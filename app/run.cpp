@@ -22,6 +22,9 @@
 #include "engine/platform/sdl_events.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "engine/services/app_settings.hpp"
+#include "engine/services/device.hpp"
+#include "engine/services/web.hpp"
 
 namespace talmesa {
 
@@ -153,6 +156,14 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     const std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
     Engine engine(*prefs, log, seed);
     engine.provide<AudioSystem>(*audio);
+    // Addresses and identifiers come from the settings file, never from code.
+    AppSettings settings = load_app_settings(content_data_dir() / "settings.json", log);
+    engine.provide<AppSettings>(settings);
+    SdlDeviceServices device(settings.app_identifier);
+    engine.provide<DeviceServices>(device);
+    // Declared after the engine, so its requests are done before the engine goes.
+    CurlWebClient web(engine);
+    engine.provide<WebClient>(web);
     register_scenes(engine);
 
     install_stop_signals();

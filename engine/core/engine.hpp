@@ -97,6 +97,10 @@ public:
         services_[std::type_index(typeid(T))] = &service;
     }
     template <class T>
+    void withdraw() {
+        services_.erase(std::type_index(typeid(T)));
+    }
+    template <class T>
     T* service() const {
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);

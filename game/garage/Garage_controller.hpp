@@ -16,6 +16,14 @@ public:
 
     // 1 selects the Russian texts, 0 the English ones; every label of the city reads it.
     float language_nomber = 0.0f;
+
+    // Settings and levels, as loaded from the store.
+    static inline std::int32_t game_quality = 1;
+    float sound_volume = 0.7f;
+    std::int32_t power_engine_lvl = 0;
+    std::int32_t maxspeed_lvl = 0;
+
+    void awake() override;
 };
 
 }  // namespace talmesa

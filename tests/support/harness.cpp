@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/scenes/scenes.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "game/world/class_wide_values.hpp"
 
 namespace talmesa::testing {
@@ -12,10 +13,18 @@ namespace talmesa::testing {
 Harness::Harness(std::uint64_t seed) : prefs_(log_), engine_(prefs_, log_, seed) {
     log_.set_echo(false);
     reset_class_wide_values();
+    audio_ = AudioSystem::open(log_, AudioMode::headless);
+    engine_.provide<AudioSystem>(*audio_);
+    engine_.provide<AppSettings>(settings_);
+    engine_.provide<DeviceServices>(device_);
+    engine_.provide<WebClient>(web_);
+    engine_.provide<AdService>(ads_);
+    engine_.provide<ReviewService>(review_);
     register_scenes(engine_);
 }
 
-Harness::~Harness() = default;
+// The scene goes before the services it may still be using.
+Harness::~Harness() { engine_.load_scene([](Scene&) {}); }
 
 Scene& Harness::load_scene(int number) {
     if (!engine_.has_scene(number)) throw std::runtime_error("no scene " + std::to_string(number));

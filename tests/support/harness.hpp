@@ -2,11 +2,21 @@
 // Runs scenes headless for tests: an in-memory store, a quiet log, a fixed
 // frame time, and the game's class-wide values as at program start.
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "engine/services/adverts.hpp"
+#include "engine/services/app_settings.hpp"
+#include "engine/services/device.hpp"
+#include "engine/services/review.hpp"
+#include "engine/services/web.hpp"
+
+namespace talmesa {
+class AudioSystem;
+}
 
 namespace talmesa::testing {
 
@@ -18,6 +28,12 @@ public:
     ~Harness();
 
     Engine& engine() { return engine_; }
+    // The scripted services every scene of the harness sees.
+    ScriptedDeviceServices& device() { return device_; }
+    ScriptedWebClient& web() { return web_; }
+    ScriptedAdService& ads() { return ads_; }
+    ScriptedReviewService& review() { return review_; }
+    AppSettings& settings() { return settings_; }
     MemoryPrefStore& prefs() { return prefs_; }
     Log& log() { return log_; }
     Scene& scene() { return *engine_.scene(); }
@@ -38,6 +54,12 @@ private:
     Log log_;
     MemoryPrefStore prefs_;
     Engine engine_;
+    std::unique_ptr<AudioSystem> audio_;
+    AppSettings settings_;
+    ScriptedDeviceServices device_;
+    ScriptedWebClient web_{engine_};
+    ScriptedAdService ads_;
+    ScriptedReviewService review_{engine_};
 };
 
 }  // namespace talmesa::testing

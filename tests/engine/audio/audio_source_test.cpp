@@ -384,6 +384,8 @@ TEST(AudioSceneWithoutService, RunsOnASilentSystemOfItsOwnAndSaysSoOnce) {
     Harness h;
     AudioSource* a = nullptr;
     AudioSource* b = nullptr;
+    h.engine().withdraw<AudioSystem>();  // the harness gives one; this test is about having none
+    h.log().clear();
     h.load_fixture([&](Scene& scene) {
         a = &scene.create_object("a").add_component<AudioSource>(AudioSourceSettings{.clip = clip_of(0.5)});
         b = &scene.create_object("b").add_component<AudioSource>(AudioSourceSettings{.clip = clip_of(0.5)});

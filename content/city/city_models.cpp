@@ -155,7 +155,7 @@ std::vector<PropCollider> prop_colliders(const PropPlacement& p, int index) {
     auto cylinder = [&](float radius, float height, float lift = 0.0f) {
         PropCollider c;
         c.kind = p.kind;
-        c.shape = ColliderShape::cylinder;
+        c.shape = PropShape::cylinder;
         c.radius = radius * p.scale;
         c.half_extents = {c.radius, 0.5f * height * p.scale, c.radius};
         c.center = p.position + glm::vec3(0.0f, (lift + 0.5f * height) * p.scale, 0.0f);
@@ -175,7 +175,7 @@ std::vector<PropCollider> prop_colliders(const PropPlacement& p, int index) {
         case PropKind::bench: {
             PropCollider c;
             c.kind = p.kind;
-            c.shape = ColliderShape::box;
+            c.shape = PropShape::box;
             c.half_extents = glm::vec3(0.9f, 0.47f, 0.28f) * p.scale;
             // The box sits a little behind the seat's centre to take in the back rest.
             const glm::vec2 back = heading_direction(p.heading_deg) * (-0.02f * p.scale);

@@ -13,13 +13,13 @@ namespace talmesa {
 
 MeshData build_prop_model(PropKind kind);
 
-enum class ColliderShape { box, cylinder };
+enum class PropShape { box, cylinder };
 
 // A prop's solid part in world space. Boxes use `half_extents` and
 // `heading_deg`; upright cylinders use `radius` and `half_extents.y`.
 struct PropCollider {
     PropKind kind = PropKind::tree_round;
-    ColliderShape shape = ColliderShape::cylinder;
+    PropShape shape = PropShape::cylinder;
     glm::vec3 center{0.0f};
     glm::vec3 half_extents{0.0f};
     float radius = 0.0f;

@@ -1,15 +1,127 @@
+// The city: the static world, the player on foot and the car, the cameras,
+// the screen layer and the behaviours that run the game.
+#include "content/cars/player_car.hpp"
+#include "content/people/player_character.hpp"
+#include "content/scenes/city_hud.hpp"
+#include "content/scenes/city_world.hpp"
+#include "content/scenes/game_sounds.hpp"
 #include "content/scenes/scenes.hpp"
+#include "content/sounds/sound_bank.hpp"
+#include "engine/audio/audio_listener.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/control/ControlHubLink.hpp"
 #include "game/control/GameControl.hpp"
 #include "game/garage/Garage_controller.hpp"
+#include "game/world/Game_controller.hpp"
 #include "game/world/names.hpp"
+#include "game/world/save_keys.hpp"
+#include "kits/character/player_walk_input.hpp"
 
 namespace talmesa {
 
+namespace {
+AudioSource& add_sound(GameObject& on, std::string_view clip, bool loop = false) {
+    AudioSource& s = on.add_component<AudioSource>();
+    s.set_clip(game_sounds().get(clip));
+    s.set_loop(loop);
+    return s;
+}
+}  // namespace
+
 void build_city_scene(Scene& scene) {
-    scene.create_object(std::string(names::main_camera)).set_tag("MainCamera");
-    scene.create_object(std::string(names::garage_controller)).add_component<Garage_controller>();
-    scene.create_object("GameControl").add_component<GameControl>();
+    auto layout = shared_city_layout(scene.engine().log());
+    build_city_world(scene, layout.get());
+
+    // Both characters stand at the first-start place; the world controller
+    // keeps the chosen one and moves it where it was saved.
+    const glm::vec3 feet{986.7f, 20.2f, 1097.4f};
+    GameObject& man = make_player_character(scene, Gender::man, feet, 36.3f);
+    GameObject& woman = make_player_character(scene, Gender::woman, feet, 36.3f);
+    // Until a character is chosen, the man walks the city.
+    const int chosen = read(scene.engine().prefs(), keys::sexual_character);
+    GameObject& player = chosen == 2 ? woman : man;
+    (chosen == 2 ? man : woman).set_active(false);
+
+    GameObject& camera = scene.create_object(std::string(names::main_camera));
+    camera.set_tag("MainCamera");
+    Camera& cam = camera.add_component<Camera>();
+    cam.far_distance = 900.0f;
+    cam.culling_mask &= ~(1u << kMinimapLayer);
+    camera.add_component<AudioListener>();
+    make_walking_camera(camera, player);
+
+    GameObject& car = make_player_car(scene, {992.9f, 20.0f, 1130.6f}, 90.0f, {}, &game_sounds());
+    GameObject& car_camera = make_car_follow_camera(scene, car);
+    car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
+
+    PlayerWalkInput* walk = player.get_component<PlayerWalkInput>();
+    CityHud hud = make_city_hud(scene, walk);
+    make_minimap_camera(scene, *hud.minimap_frame, camera);
+    const MinimapIcons icons = make_minimap_icons(scene, camera);
+
+    // The economy and the garage.
+    GameObject& garage_object = scene.create_object(std::string(names::garage_controller));
+    garage_object.add_component<Garage_controller>();
+
+    // The control hub.
+    GameObject& hub_object = scene.create_object("GameControl");
+    GameControl& hub = hub_object.add_component<GameControl>();
+    hub_object.add_component<ControlHubLink>();
+    hub.garage_controller = &garage_object;
+    hub.main_game_car = &car;
+    hub.main_game_camera = &camera;
+    hub.getInVehicle = &hud.get_in_button->game_object();
+    hub.button_incar_text = hud.get_in_text;
+    hub.button_open_carElements = &hud.open_parts_button->game_object();
+    hub.openbut_text = hud.open_parts_text;
+    auto part = [&](const char* name) { return Handle<GameObject>(car.find_descendant(name)); };
+    hub.car_baggage = part("boot");
+    hub.car_bonnet = part("bonnet");
+    hub.car_FR_door = part("door_FR");
+    hub.car_BR_door = part("door_BR");
+    hub.car_BL_door = part("door_BL");
+    hub.open_baggage_trigger = part("OpenCar_BaggageTrigger");
+    hub.open_bonnet_trigger = part("OpenCar_BonnetTrigger");
+    hub.open_FR_door_trigger = part("OpenCar_FRDoorTrigger");
+    hub.open_BR_door_trigger = part("OpenCar_BRDoorTrigger");
+    hub.open_BL_door_trigger = part("OpenCar_BLDoorTrigger");
+    hub.openDoor = &add_sound(hub_object, sound::door_open);
+    hub.closeDoor = &add_sound(hub_object, sound::door_close);
+    hud.get_in_button->on_click.add([h = Handle<GameControl>(&hub)] {
+        if (h) h->GetInVehicle();
+    });
+    hud.open_parts_button->on_click.add([h = Handle<GameControl>(&hub)] {
+        if (h) h->Open_Car_Elements();
+    });
+
+    // The world controller: who plays, where things were, saving.
+    GameObject& world_object = scene.create_object("Game_controller");
+    Game_controller& world = world_object.add_component<Game_controller>();
+    world.main_camera = &camera;
+    world.main_game_car = &car;
+    world.main_game_player = &player;
+    world.main_character_man = &man;
+    world.main_character_woman = &woman;
+    world.button_find_teleport_car = &hud.find_car_button->game_object();
+    world.minimap_car_icon = icons.car;
+    world.minimap_car_backflash = icons.car_flash;
+    world.horn = &add_sound(car, sound::horn);
+    world.horn_2 = &add_sound(car, sound::horn_2, true);
+    if (layout) {
+        for (const RoadPoint& p : layout->road_points) {
+            GameObject& point = scene.create_object("teleport_point");
+            point.transform().set_position(p.position);
+            point.transform().set_euler_angles({0.0f, p.heading_deg, 0.0f});
+            world.teleport_points.emplace_back(&point);
+        }
+    }
+    hud.find_car_button->on_click.add([w = Handle<Game_controller>(&world)] {
+        if (w) w->ButtonTeleportMainCar();
+    });
 }
 
 }  // namespace talmesa

@@ -31,7 +31,7 @@ std::string obstacle_near(const CityLayout& c, const CityCollision& col, glm::ve
         if (distance(o, p) < radius) return "building " + std::to_string(b.building);
     }
     for (const PropCollider& pc : col.props) {
-        const float reach = pc.shape == ColliderShape::cylinder ? pc.radius : glm::length(glm::vec2(pc.half_extents.x, pc.half_extents.z));
+        const float reach = pc.shape == PropShape::cylinder ? pc.radius : glm::length(glm::vec2(pc.half_extents.x, pc.half_extents.z));
         if (glm::distance(xz(pc.center), p) < reach + radius) {
             return std::string(prop_kind_name(pc.kind)) + " " + std::to_string(pc.prop);
         }
@@ -335,7 +335,7 @@ TEST(CityProps, StandOnTheGroundOffTheRoadAndClearOfBuildings) {
     }
     EXPECT_EQ(kinds.size(), static_cast<std::size_t>(prop_kind_count));
     for (const PropCollider& pc : col.props) {
-        const float reach = pc.shape == ColliderShape::cylinder ? pc.radius : glm::length(glm::vec2(pc.half_extents.x, pc.half_extents.z));
+        const float reach = pc.shape == PropShape::cylinder ? pc.radius : glm::length(glm::vec2(pc.half_extents.x, pc.half_extents.z));
         for (const BuildingCollider& b : col.buildings) {
             const Obb2 o{xz(b.center), right_of(heading_direction(b.heading_deg)), {b.half_extents.x, b.half_extents.z}};
             ASSERT_GT(distance(o, xz(pc.center)), reach) << prop_kind_name(pc.kind) << " " << pc.prop << " in building " << b.building;

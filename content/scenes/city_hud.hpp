@@ -1,0 +1,50 @@
+#pragma once
+// The city's screen layer: the money and gold-parts counters, the garage
+// button, the car buttons, the minimap, and the walking controls.
+#include "content/people/player_character.hpp"
+
+namespace talmesa {
+
+class Button;
+class Camera;
+class GameObject;
+class PlayerWalkInput;
+class Scene;
+class UiText;
+
+struct CityHud {
+    GameObject* layer = nullptr;  // the whole city screen layer
+    UiText* money_text = nullptr;
+    UiText* gold_text = nullptr;
+    Button* garage_button = nullptr;
+    Button* get_in_button = nullptr;  // shown by the car's entry while at the driver's door
+    UiText* get_in_text = nullptr;
+    Button* open_parts_button = nullptr;  // open or close the part the player stands at
+    UiText* open_parts_text = nullptr;
+    Button* find_car_button = nullptr;
+    GameObject* minimap_frame = nullptr;
+    Camera* minimap_camera = nullptr;
+    WalkControls walk;
+};
+
+// Height of the flattened map the minimap camera looks at; its icons float
+// just above it, well under the city.
+inline constexpr float kMinimapGroundY = -63.0f;
+inline constexpr float kMinimapIconY = -62.3f;
+inline constexpr int kMinimapLayer = 30;
+
+CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input);
+
+// The minimap's camera follows `player` from above, turned with `view` (the
+// city camera) so that up on the map is ahead on the screen.
+Camera& make_minimap_camera(Scene& scene, GameObject& frame, GameObject& view);
+
+struct MinimapIcons {
+    GameObject* car = nullptr;        // the car's icon, placed by the world controller
+    GameObject* car_flash = nullptr;  // the flash behind it after the car was fetched
+    GameObject* player = nullptr;     // an arrow that follows the player
+};
+// Flat markers on the minimap layer.
+MinimapIcons make_minimap_icons(Scene& scene, GameObject& view);
+
+}  // namespace talmesa

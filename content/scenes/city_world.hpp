@@ -1,0 +1,33 @@
+#pragma once
+// The city's static world as scene objects: ground chunks, sea, instanced
+// street furniture and trees, and what they collide with.
+#include <memory>
+
+#include "content/city/city_layout.hpp"
+
+namespace talmesa {
+
+class Scene;
+class Log;
+
+// Layers the city uses; the city camera culls small things sooner.
+namespace city_layers {
+inline constexpr int ground = 0;
+inline constexpr int buildings = 8;
+inline constexpr int props = 9;  // trees, lamps, benches
+inline constexpr int small_props = 10;  // bins, hydrants, bollards
+inline constexpr int water = 4;
+}  // namespace city_layers
+
+// The city layout from content/data, read once per run: it never changes
+// while the game runs. A missing or broken file is logged and gives null.
+std::shared_ptr<const CityLayout> shared_city_layout(Log& log);
+
+// Builds the whole static city into `scene`. With no layout it still puts
+// down a flat ground at the city's height, so the game stays playable.
+void build_city_world(Scene& scene, const CityLayout* layout);
+
+// Sun, sky, ambient light and fog of a sunny late afternoon.
+void set_city_lighting(Scene& scene);
+
+}  // namespace talmesa

@@ -1,0 +1,260 @@
+#include "game/world/Game_controller.hpp"
+
+#include <string>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "game/control/GameControl.hpp"
+#include "game/garage/Garage_controller.hpp"
+#include "game/prompts/UIGame_promt.hpp"
+#include "game/world/save_keys.hpp"
+#include "kits/character/walking_camera.hpp"
+#include "kits/vehicle/car_follow_camera.hpp"
+
+namespace talmesa {
+
+namespace {
+void show(const Handle<GameObject>& o, bool shown) {
+    if (o) o->set_active(shown);
+}
+glm::vec3 local_euler(const GameObject& o) { return o.transform().local_euler_angles(); }
+}  // namespace
+
+void Game_controller::awake() { restore(); }
+
+void Game_controller::choose_character() {
+    const int chosen = read(prefs(), keys::sexual_character);
+    Handle<GameObject> keep, drop;
+    if (chosen == 2) {
+        keep = main_character_woman;
+        drop = main_character_man;
+    } else if (chosen == 1) {
+        keep = main_character_man;
+        drop = main_character_woman;
+    } else {
+        return;
+    }
+    main_game_player = keep;
+    if (auto* cam = scene().find_component<WalkingCamera>(); cam && keep) cam->target = keep;
+    if (drop) drop->destroy();
+}
+
+void Game_controller::restore() {
+    PrefStore& store = prefs();
+    choose_character();
+
+    // The car: saved heights come back half a metre higher, so nothing starts in the road.
+    const float car_x = read(store, keys::maincar_posX);
+    const float car_y = store.has_key(keys::maincar_posY.name) ? store.get_float(keys::maincar_posY.name) + 0.5f
+                                                               : keys::maincar_posY.absent;
+    const float car_z = read(store, keys::maincar_posZ);
+    const float car_heading = read(store, keys::maincar_rotY);
+    maincar_position = {car_x, car_y, car_z};
+    maincar_rotation.y = car_heading;
+    if (main_game_car) {
+        main_game_car->transform().set_local_position(maincar_position);
+        main_game_car->transform().set_local_euler_angles({0.0f, car_heading, 0.0f});
+    }
+
+    const int in_car = read(store, keys::player_incar);
+    point_player_spawn_near_car = scene().find("carpoint_player_spawn");
+
+    const float x = read(store, keys::player_posX);
+    const float y = store.has_key(keys::player_posY.name) ? store.get_float(keys::player_posY.name) + 0.5f
+                                                          : keys::player_posY.absent;
+    const float z = read(store, keys::player_posZ);
+    const float heading = read(store, keys::player_rotY);
+    player_position = {x, y, z};
+    player_rotation.y = heading;
+    if (main_game_player) {
+        Transform& t = main_game_player->transform();
+        if (in_car == 1) {
+            // A player who was driving stands beside the car, on foot.
+            if (point_player_spawn_near_car) t.set_position(point_player_spawn_near_car->transform().position());
+            t.set_local_euler_angles({0.0f, car_heading, 0.0f});
+        } else if (in_car == 0) {
+            t.set_local_position({x, y + 0.5f, z});
+            t.set_local_euler_angles({0.0f, heading, 0.0f});
+        }
+    }
+
+    show(button_find_teleport_car, false);
+    if (horn_2) horn_2->stop();
+
+    // Part drops already collected are gone from the city.
+    const std::pair<FlagKey, const char*> drops[] = {
+        {keys::unlock_wheel3_save, "Drop_wheel03"},     {keys::unlock_wheel4_save, "Drop_wheel04"},
+        {keys::unlock_wheel5_save, "Drop_wheel05"},     {keys::unlock_spoiler2_save, "Drop_spoiler02"},
+        {keys::unlock_spoiler3_save, "Drop_spoiler03"},
+    };
+    for (const auto& [key, name] : drops) {
+        if (!is_set(store, key)) continue;
+        temp_drop_object = scene().find(name);
+        if (temp_drop_object) temp_drop_object->destroy();
+    }
+
+    start_routine(Save_money_diamond());
+    start_routine(Check_player_position());
+    start_routine(Check_player_and_car_distance());
+}
+
+bool Game_controller::car_follow_camera_enabled() const {
+    for (CarFollowCamera* cam : scene().find_components<CarFollowCamera>(true))
+        if (cam->enabled_flag()) return true;
+    return false;
+}
+
+void Game_controller::update() {
+    if (main_camera) main_camera_rotation = main_camera->transform().euler_angles();
+    if (minimap_car_icon && main_game_car) {
+        const glm::vec3 car = main_game_car->transform().position();
+        minimap_car_icon->transform().set_position({car.x, -62.3f, car.z});
+        minimap_car_icon->transform().set_euler_angles({0.0f, main_camera_rotation.y, 0.0f});
+        // The icon marks the car while the player is on foot.
+        minimap_car_icon->set_active(!car_follow_camera_enabled());
+    }
+    const float dt = clock().delta_time();
+    if (visible_button_teleport) {
+        visible_button_telep_timer += dt;
+        if (visible_button_telep_timer >= 10.0f) {
+            visible_button_teleport = false;
+            visible_button_telep_timer = 0.0f;
+        }
+    }
+    if (visible_animation_backflash_car) {
+        visible_animation_backflash_car_timer += dt;
+        show(minimap_car_backflash, true);
+        if (visible_animation_backflash_car_timer >= 5.0f) {
+            visible_animation_backflash_car = false;
+            visible_animation_backflash_car_timer = 0.0f;
+        }
+    } else {
+        show(minimap_car_backflash, false);
+    }
+}
+
+Routine Game_controller::Save_money_diamond() {
+    while (true) {
+        co_await wait(2.0);
+        write(prefs(), keys::moneys_save, Garage_controller::moneys);
+        write(prefs(), keys::goldparts_save, Garage_controller::gold_parts);
+    }
+}
+
+bool Game_controller::outside_city(glm::vec3 p) { return p.x < kMinX || p.x > kMaxX || p.z < kMinZ || p.z > kMaxZ; }
+
+Routine Game_controller::Check_player_position() {
+    while (true) {
+        co_await wait(2.5);
+        PrefStore& store = prefs();
+        if (main_game_player && main_game_car) {
+            Transform& player = main_game_player->transform();
+            const float d = glm::distance(player.position(), main_game_car->transform().position());
+            // Close to the car (or in it) nothing is recorded: the last place on foot stays.
+            if (d > 6.0f) {
+                player_position = player.local_position();
+                player_rotation = local_euler(*main_game_player);
+                if (player_position.y < -10.0f) player.set_local_position({player_position.x, kSafeHeight, player_position.z});
+                if (outside_city(player_position)) player.set_local_position(kPlayerSafePlace);
+            }
+        }
+        if (GameControl::driving) {
+            write(store, keys::player_incar, 1);
+        } else {
+            write(store, keys::player_posX, player_position.x);
+            write(store, keys::player_posY, player_position.y);
+            write(store, keys::player_posZ, player_position.z);
+            write(store, keys::player_rotY, player_rotation.y);
+            write(store, keys::player_incar, 0);
+            log().line("save_player_position");
+        }
+        if (main_game_car) {
+            Transform& car = main_game_car->transform();
+            maincar_position = car.local_position();
+            maincar_rotation = local_euler(*main_game_car);
+            if (maincar_position.y < 15.0f) car.set_local_position({maincar_position.x, kSafeHeight, maincar_position.z});
+            if (outside_city(maincar_position)) car.set_local_position(kCarSafePlace);
+        }
+        // What was found is saved, not what it was corrected to.
+        write(store, keys::maincar_posX, maincar_position.x);
+        write(store, keys::maincar_posY, maincar_position.y);
+        write(store, keys::maincar_posZ, maincar_position.z);
+        write(store, keys::maincar_rotY, maincar_rotation.y);
+        log().line("save_car_position");
+    }
+}
+
+Routine Game_controller::Check_player_and_car_distance() {
+    while (true) {
+        co_await wait(2.0);
+        float d = 0.0f;
+        if (main_game_player && main_game_car)
+            d = glm::distance(main_game_player->transform().position(), main_game_car->transform().position());
+        if (d > 80.0f && player_position.y > 15.0f) {
+            if (!visible_button_teleport) show(button_find_teleport_car, true);
+            if (!is_set(prefs(), keys::lostMyCarPrompt_save)) {
+                UIGame_promt::prompt_active = true;
+                UIGame_promt::prompt_stopactive = true;
+                UIGame_promt::prompt_nomber = 6;
+                set_flag(prefs(), keys::lostMyCarPrompt_save);
+            }
+        } else {
+            show(button_find_teleport_car, false);
+        }
+    }
+}
+
+void Game_controller::ButtonTeleportMainCar() {
+    near_teleport_points.clear();
+    if (main_camera) {
+        const glm::vec3 camera = main_camera->transform().position();
+        for (const Handle<GameObject>& point : teleport_points) {
+            if (!point) continue;
+            const float d = glm::distance(camera, point->transform().position());
+            if (d < 40.0f && d > 10.0f) near_teleport_points.push_back(point);
+        }
+    }
+    // No point in range: the car stays, no flash, no horn.
+    if (near_teleport_points.empty()) return;
+    const int pick = random().range(0, static_cast<int>(near_teleport_points.size()));
+    const Handle<GameObject> chosen = near_teleport_points[static_cast<std::size_t>(pick)];
+    if (main_game_car) {
+        main_game_car->transform().set_position(chosen->transform().position());
+        main_game_car->transform().set_euler_angles(local_euler(*chosen));
+    }
+    near_teleport_points.clear();
+    visible_animation_backflash_car = true;
+    visible_button_teleport = true;
+    start_routine(DelayHorn());
+}
+
+Routine Game_controller::DelayHorn() {
+    co_await wait(1.0);
+    if (horn) horn->play();
+}
+
+void Game_controller::HornOn() {
+    if (horn_2) horn_2->play();
+}
+
+void Game_controller::HornOff() {
+    if (horn_2) horn_2->stop();
+}
+
+void Game_controller::on_application_quit() {
+    PrefStore& store = prefs();
+    write(store, keys::moneys_save, Garage_controller::moneys);
+    write(store, keys::goldparts_save, Garage_controller::gold_parts);
+    write(store, keys::player_posX, player_position.x);
+    write(store, keys::player_posY, player_position.y);
+    write(store, keys::player_posZ, player_position.z);
+    write(store, keys::player_rotY, player_rotation.y);
+    write(store, keys::maincar_posX, maincar_position.x);
+    write(store, keys::maincar_posY, maincar_position.y);
+    write(store, keys::maincar_posZ, maincar_position.z);
+    write(store, keys::maincar_rotY, maincar_rotation.y);
+}
+
+}  // namespace talmesa

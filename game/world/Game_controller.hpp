@@ -1,0 +1,73 @@
+#pragma once
+// The city's world controller: puts the chosen character, the player and the
+// car back where they were saved, saves money and positions on a rhythm and
+// on quitting, repairs a player or car that fell or left the city, and brings
+// the car to a player who walked far from it.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.hpp"
+#include "engine/core/handle.hpp"
+
+namespace talmesa {
+
+class AudioSource;
+
+class Game_controller : public Component {
+public:
+    // --- set when the scene is built ---
+    Handle<GameObject> main_camera;
+    Handle<GameObject> main_game_car;
+    Handle<GameObject> main_game_player;
+    Handle<GameObject> main_character_man;
+    Handle<GameObject> main_character_woman;
+    Handle<GameObject> minimap_car_icon;
+    Handle<GameObject> minimap_car_backflash;
+    std::vector<Handle<GameObject>> teleport_points;
+    std::vector<Handle<GameObject>> near_teleport_points;
+    Handle<GameObject> button_find_teleport_car;
+    Handle<AudioSource> horn;
+    Handle<AudioSource> horn_2;
+
+    // --- its own ---
+    glm::vec3 player_position{0.0f};
+    glm::vec3 player_rotation{0.0f};
+    glm::vec3 maincar_position{0.0f};
+    glm::vec3 maincar_rotation{0.0f};
+    glm::vec3 main_camera_rotation{0.0f};
+    bool visible_button_teleport = false;
+    float visible_button_telep_timer = 0.0f;
+    bool visible_animation_backflash_car = false;
+    float visible_animation_backflash_car_timer = 0.0f;
+    Handle<GameObject> point_player_spawn_near_car;
+    Handle<GameObject> temp_drop_object;
+
+    // City bounds, and where a lost player or car is put back.
+    static constexpr float kMinX = 695.0f, kMaxX = 1500.0f, kMinZ = 550.0f, kMaxZ = 1360.0f;
+    static constexpr glm::vec3 kPlayerSafePlace{986.7f, 21.0f, 1097.4f};
+    static constexpr glm::vec3 kCarSafePlace{992.9f, 21.0f, 1130.6f};
+    static constexpr float kSafeHeight = 21.0f;
+
+    void awake() override;
+    void update() override;
+    void on_application_quit() override;
+
+    // Bound to the on-screen buttons.
+    void ButtonTeleportMainCar();
+    void HornOn();
+    void HornOff();
+
+private:
+    Routine Save_money_diamond();
+    Routine Check_player_position();
+    Routine Check_player_and_car_distance();
+    Routine DelayHorn();
+
+    void restore();
+    void choose_character();
+    bool car_follow_camera_enabled() const;
+    static bool outside_city(glm::vec3 p);
+};
+
+}  // namespace talmesa

@@ -1,0 +1,107 @@
+// The city scene as the game loads it: where the player and the car start,
+// walking along the street, jumping, and walls that stop the player.
+#include <gtest/gtest.h>
+
+#include "content/scenes/scenes.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/render/renderer.hpp"
+#include "kits/character/character_motor.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
+
+GameObject& player_of(Harness& h) {
+    GameObject* p = h.scene().find_with_tag("Player");
+    if (!p) throw std::runtime_error("no player in the city");
+    return *p;
+}
+
+TEST(CityScene, FirstStartStandsThePlayerOnTheSidewalkAndTheCarAtTheKerb) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    GameObject& player = player_of(h);
+    EXPECT_NEAR(glm::distance(player.transform().position(), glm::vec3(986.7f, 20.8f, 1097.4f)), 0.0f, 1e-3f);
+    EXPECT_EQ(h.scene().find_all_with_tag("Player").size(), 1u) << "one character walks the city";
+    h.step_seconds(2.0);
+    // Dropped the half metre onto the sidewalk and stands there.
+    const glm::vec3 p = player.transform().position();
+    EXPECT_NEAR(p.y, 20.2f, 0.05f);
+    EXPECT_LT(glm::distance(flat(p), glm::vec2(986.7f, 1097.4f)), 0.05f);
+    EXPECT_TRUE(player.get_component<CharacterMotor>()->grounded());
+
+    GameObject* car = h.scene().find_with_tag("Vehicle");
+    ASSERT_NE(car, nullptr);
+    EXPECT_LT(glm::distance(flat(car->transform().position()), glm::vec2(992.9f, 1130.6f)), 0.1f);
+    EXPECT_NEAR(car->transform().euler_angles().y, 90.0f, 0.5f);
+}
+
+TEST(CityScene, WalkingFiftyMetresAlongTheStreetAndJumpingOnce) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    GameObject& player = player_of(h);
+    h.step_seconds(1.0);
+    const glm::vec3 start = player.transform().position();
+    Input& in = h.engine().input();
+    in.set_key(Key::w, true);
+    h.step_seconds(11.0);
+    in.set_key(Key::w, false);
+    h.step_seconds(0.5);
+    const glm::vec3 walked = player.transform().position();
+    EXPECT_GE(glm::distance(flat(walked), flat(start)), 50.0f);
+    // Ahead the way the player faced at the start, not off sideways.
+    const glm::vec2 ahead = glm::normalize(flat(walked) - flat(start));
+    EXPECT_GT(glm::dot(ahead, glm::vec2(std::sin(glm::radians(36.3f)), std::cos(glm::radians(36.3f)))), 0.95f);
+
+    auto& motor = *player.get_component<CharacterMotor>();
+    ASSERT_TRUE(motor.grounded());
+    const float ground = player.transform().position().y;
+    in.set_key(Key::space, true);
+    h.step();
+    in.set_key(Key::space, false);
+    float highest = ground;
+    bool left_ground = false;
+    for (int i = 0; i < 120; ++i) {
+        h.step();
+        highest = std::max(highest, player.transform().position().y);
+        left_ground = left_ground || !motor.grounded();
+    }
+    EXPECT_TRUE(left_ground);
+    EXPECT_GT(highest - ground, 0.4f);
+    EXPECT_TRUE(motor.grounded()) << "landed";
+    EXPECT_NEAR(player.transform().position().y, ground, 0.1f);
+}
+
+TEST(CityScene, WalkingIntoABuildingStopsAtItsWall) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    // A big building box to walk at.
+    const BoxCollider* wall = nullptr;
+    for (BoxCollider* b : h.scene().find_components<BoxCollider>())
+        if (b->game_object().name() == "BuildingCollider" && b->size().x > 12 && b->size().z > 12 && b->size().y > 8) {
+            wall = b;
+            break;
+        }
+    ASSERT_NE(wall, nullptr);
+    const Transform& box = wall->game_object().transform();
+    // Four metres out from the middle of its -z face (in the box's own frame), facing it.
+    const glm::vec3 out = box.transform_point({0.0f, 0.0f, -wall->size().z * 0.5f - 4.0f});
+    GameObject& player = player_of(h);
+    player.transform().set_position({out.x, box.position().y - wall->size().y * 0.5f + 0.3f, out.z});
+    player.transform().set_rotation(box.rotation());
+    h.step_seconds(1.0);
+    Input& in = h.engine().input();
+    in.set_key(Key::w, true);
+    h.step_seconds(4.0);
+    in.set_key(Key::w, false);
+    const glm::vec3 local = box.inverse_transform_point(player.transform().position());
+    EXPECT_LT(local.z, -wall->size().z * 0.5f) << "still outside the wall";
+    EXPECT_GT(local.z, -wall->size().z * 0.5f - 1.0f) << "and right up against it";
+}
+
+}  // namespace
+}  // namespace talmesa

@@ -1,0 +1,252 @@
+// The world controller: first start, restoring, saving on a rhythm and on
+// quitting, repairs, and fetching the car.
+#include <gtest/gtest.h>
+
+#include "game/control/GameControl.hpp"
+#include "game/garage/Garage_controller.hpp"
+#include "game/prompts/UIGame_promt.hpp"
+#include "game/world/Game_controller.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+glm::vec3 pos(GameObject& o) { return o.transform().position(); }
+
+// The city as the controller sees it: a car with its spawn point, both
+// characters, a camera, a button and teleport points.
+struct World {
+    Harness h;
+    Game_controller* gc = nullptr;
+
+    // `before` fills the store before the scene is created.
+    explicit World(const std::function<void(PrefStore&)>& before = {}, std::vector<glm::vec3> points = {}) {
+        if (before) before(h.prefs());
+        h.load_fixture([&](Scene& s) {
+            GameObject& car = s.create_object("car");
+            s.create_object("carpoint_player_spawn", &car).transform().set_local_position({-2, 0, 0});
+            GameObject& man = s.create_object("man");
+            GameObject& woman = s.create_object("woman");
+            GameObject& camera = s.create_object("Main Camera");
+            GameObject& button = s.create_object("find car");
+            GameObject& icon = s.create_object("car icon");
+            GameObject& flash = s.create_object("flash");
+            std::vector<Handle<GameObject>> tps;
+            for (glm::vec3 p : points) {
+                GameObject& tp = s.create_object("teleport");
+                tp.transform().set_position(p);
+                tp.transform().set_euler_angles({0, 180, 0});
+                tps.emplace_back(&tp);
+            }
+            GameObject& o = s.create_object("Game_controller");
+            // References are set before the controller wakes, as the scene does.
+            s.begin_build();
+            gc = &o.add_component<Game_controller>();
+            gc->main_camera = &camera;
+            gc->main_game_car = &car;
+            gc->main_game_player = &man;
+            gc->main_character_man = &man;
+            gc->main_character_woman = &woman;
+            gc->button_find_teleport_car = &button;
+            gc->minimap_car_icon = &icon;
+            gc->minimap_car_backflash = &flash;
+            gc->teleport_points = tps;
+            s.end_build();
+        });
+    }
+    GameObject& player() { return *gc->main_game_player; }
+    GameObject& car() { return *gc->main_game_car; }
+    PrefStore& store() { return h.prefs(); }
+};
+
+void expect_near(glm::vec3 a, glm::vec3 b, float tol = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(GameControllerRestore, FirstStartPlacesCarAndPlayerAtTheirFirstPlaces) {
+    World w;
+    expect_near(pos(w.car()), {992.9f, 20.65f, 1130.6f});
+    EXPECT_NEAR(w.car().transform().euler_angles().y, 90.0f, 1e-3f);
+    expect_near(pos(w.player()), {986.7f, 20.8f, 1097.4f});
+    EXPECT_NEAR(w.player().transform().euler_angles().y, 36.3f, 1e-3f);
+    EXPECT_FALSE(w.gc->button_find_teleport_car->active_self());
+}
+
+TEST(GameControllerRestore, TheChosenCharacterStaysAndTheOtherGoes) {
+    World w([](PrefStore& s) { s.set_int("sexual_character", 2); });
+    EXPECT_EQ(w.player().name(), "woman");
+    w.h.step();
+    EXPECT_EQ(w.h.find("man"), nullptr);
+    World none([](PrefStore& s) { s.set_int("sexual_character", 7); });
+    none.h.step();
+    EXPECT_NE(none.h.find("man"), nullptr);
+    EXPECT_NE(none.h.find("woman"), nullptr);
+}
+
+TEST(GameControllerRestore, QuickRestartsCreepUpHalfAMetreEachTime) {
+    Harness h;
+    float player_y = 0, car_y = 0;
+    for (int run = 0; run < 3; ++run) {
+        World w([&](PrefStore& s) {
+            if (run > 0) {
+                // Carry the last run's store over.
+                s.set_float("player_posY", player_y);
+                s.set_float("maincar_posY", car_y);
+            }
+        });
+        w.h.step_seconds(1.0);  // quits before the first position save
+        w.h.engine().quit();
+        player_y = w.store().get_float("player_posY");
+        car_y = w.store().get_float("maincar_posY");
+    }
+    // 20.3 (absent) -> saved 20.3, then 20.8, then 21.3; the car from 20.65 (already +0.5 on a first start).
+    EXPECT_NEAR(player_y, 21.3f, 1e-3f);
+    EXPECT_NEAR(car_y, 21.65f, 1e-3f);
+}
+
+TEST(GameControllerSaving, MoneyEveryTwoSecondsAndPositionsEveryTwoAndAHalf) {
+    World w;
+    Garage_controller::moneys = 77;
+    Garage_controller::gold_parts = 3;
+    w.h.step_seconds(1.9);
+    EXPECT_FALSE(w.store().has_key("moneys_save"));
+    w.h.step_seconds(0.2);
+    EXPECT_EQ(w.store().get_int("moneys_save"), 77);
+    EXPECT_EQ(w.store().get_int("goldparts_save"), 3);
+    EXPECT_FALSE(w.store().has_key("maincar_posX"));
+    w.player().transform().set_position({1000, 20.2f, 1000});  // far from the car
+    w.h.step_seconds(0.5);
+    EXPECT_FLOAT_EQ(w.store().get_float("player_posZ"), 1000.0f);
+    EXPECT_EQ(w.store().get_int("player_incar"), 0);
+    EXPECT_FLOAT_EQ(w.store().get_float("maincar_posX"), 992.9f);
+    EXPECT_TRUE(w.h.log().contains("save_player_position"));
+    EXPECT_TRUE(w.h.log().contains("save_car_position"));
+}
+
+TEST(GameControllerSaving, WhileDrivingTheLastOnFootPlaceStaysAndTheNextStartIsBesideTheCar) {
+    World w;
+    w.player().transform().set_position({1000, 20.2f, 1000});
+    w.h.step_seconds(2.6);
+    // Gets in and drives off: the player rides along inside the car.
+    GameControl::driving = true;
+    w.player().transform().set_position(pos(w.car()));
+    w.car().transform().set_position({1200, 20.6f, 900});
+    w.player().transform().set_position({1200, 20.6f, 900});
+    w.h.step_seconds(2.5);
+    EXPECT_EQ(w.store().get_int("player_incar"), 1);
+    EXPECT_FLOAT_EQ(w.store().get_float("player_posX"), 1000.0f) << "the on-foot place is kept";
+    EXPECT_FLOAT_EQ(w.store().get_float("maincar_posX"), 1200.0f);
+
+    World next([&](PrefStore& s) {
+        for (const char* k : {"player_posX", "player_posY", "player_posZ", "player_rotY", "maincar_posX", "maincar_posY",
+                              "maincar_posZ", "maincar_rotY"})
+            s.set_float(k, w.store().get_float(k));
+        s.set_int("player_incar", 1);
+    });
+    // Beside the car, at its spawn point, facing as the car does.
+    expect_near(pos(next.player()), next.h.get("carpoint_player_spawn").transform().position());
+    EXPECT_NEAR(glm::distance(pos(next.player()), pos(next.car())), 2.0f, 0.01f);
+}
+
+TEST(GameControllerRepairs, ACarBelowFifteenIsLiftedAndOneAtFifteenIsNot) {
+    struct Case {
+        float y;
+        float after;
+    };
+    for (const Case c : {Case{14.9f, 21.0f}, Case{15.0f, 15.0f}}) {
+        SCOPED_TRACE(c.y);
+        World w;
+        w.car().transform().set_position({1000, c.y, 1000});
+        w.h.step_seconds(2.6);
+        EXPECT_FLOAT_EQ(pos(w.car()).y, c.after);
+        EXPECT_FLOAT_EQ(w.store().get_float("maincar_posY"), c.y) << "what was found is saved";
+    }
+}
+
+TEST(GameControllerRepairs, PlayerFallenOrOutsideIsPutBack) {
+    World w;
+    w.player().transform().set_position({1000, -11, 1000});
+    w.h.step_seconds(2.6);
+    expect_near(pos(w.player()), {1000, 21, 1000});
+    w.player().transform().set_position({1501, 20, 1000});
+    w.h.step_seconds(2.5);
+    expect_near(pos(w.player()), {986.7f, 21.0f, 1097.4f});
+    // Within 6 of the car nothing is recorded at all.
+    const glm::vec3 recorded = w.gc->player_position;
+    w.player().transform().set_position(pos(w.car()) + glm::vec3(5, 0, 0));
+    w.h.step_seconds(2.5);
+    expect_near(w.gc->player_position, recorded);
+}
+
+TEST(GameControllerFindCar, ButtonAndPromptWhenFarAndOnlyOnePrompt) {
+    World w;
+    w.player().transform().set_position({992.9f, 20.2f, 1130.6f + 81});
+    w.h.step_seconds(2.6);  // the position check records a height above 15
+    w.h.step_seconds(1.5);
+    EXPECT_TRUE(w.gc->button_find_teleport_car->active_self());
+    EXPECT_TRUE(UIGame_promt::prompt_active);
+    EXPECT_EQ(UIGame_promt::prompt_nomber, 6);
+    EXPECT_TRUE(w.store().has_key("lostMyCarPrompt_save"));
+    UIGame_promt::prompt_active = false;
+    w.h.step_seconds(2.0);
+    EXPECT_FALSE(UIGame_promt::prompt_active) << "once per game";
+    w.player().transform().set_position({992.9f, 20.2f, 1130.6f + 10});
+    w.h.step_seconds(2.0);
+    EXPECT_FALSE(w.gc->button_find_teleport_car->active_self());
+}
+
+TEST(GameControllerFindCar, TeleportPointsAtExactlyTenAndFortyAreNeverChosen) {
+    // The camera stands at the origin of these points.
+    World w({}, {{10, 0, 0}, {40, 0, 0}, {0, 0, 25}});
+    w.gc->main_camera->transform().set_position({0, 0, 0});
+    for (int i = 0; i < 20; ++i) {
+        w.car().transform().set_position({500, 0, 500});
+        w.gc->ButtonTeleportMainCar();
+        expect_near(pos(w.car()), {0, 0, 25});
+        EXPECT_NEAR(w.car().transform().euler_angles().y, 180.0f, 1e-3f);
+    }
+    EXPECT_TRUE(w.gc->visible_animation_backflash_car);
+    EXPECT_TRUE(w.gc->near_teleport_points.empty());
+}
+
+TEST(GameControllerFindCar, NoPointInRangeLeavesEverythingAsItWas) {
+    World w({}, {{10, 0, 0}, {40, 0, 0}});
+    w.gc->main_camera->transform().set_position({0, 0, 0});
+    const glm::vec3 before = pos(w.car());
+    w.gc->ButtonTeleportMainCar();
+    expect_near(pos(w.car()), before);
+    EXPECT_FALSE(w.gc->visible_animation_backflash_car);
+    EXPECT_FALSE(w.gc->visible_button_teleport);
+}
+
+TEST(GameControllerFindCar, AfterATeleportTheButtonStaysAwayForTenSeconds) {
+    World w({}, {{0, 0, 25}});
+    w.gc->main_camera->transform().set_position({0, 0, 0});
+    w.h.step();
+    w.gc->ButtonTeleportMainCar();
+    w.h.step_seconds(4.9);
+    EXPECT_TRUE(w.gc->minimap_car_backflash->active_self());
+    w.h.step_seconds(0.2);
+    EXPECT_FALSE(w.gc->minimap_car_backflash->active_self()) << "the flash runs 5 seconds";
+    EXPECT_TRUE(w.gc->visible_button_teleport);
+    w.h.step_seconds(5.0);
+    EXPECT_FALSE(w.gc->visible_button_teleport);
+}
+
+TEST(GameControllerSaving, QuitSavesCountersAndPositionsButNotInCar) {
+    World w;
+    Garage_controller::moneys = 500;
+    w.store().set_int("player_incar", 1);
+    w.h.step();
+    w.h.engine().quit();
+    EXPECT_EQ(w.store().get_int("moneys_save"), 500);
+    EXPECT_FLOAT_EQ(w.store().get_float("player_posY"), 20.3f);
+    EXPECT_EQ(w.store().get_int("player_incar"), 1) << "left as the last check wrote it";
+}
+
+}  // namespace
+}  // namespace talmesa

@@ -178,6 +178,12 @@ CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input) {
         if (min.x == max.x) r.size_delta.x = 6.0f;
     }
     hud.minimap_frame = &frame.game_object();
+    UiText& where = make_text(scene, "Location", layer, "", 30);
+    rect(where.game_object()).place(anchors::top_left, {130, -344}, {700, 44});
+    rect(where.game_object()).pivot = {0.0f, 1.0f};
+    where.h_align = HAlign::left;
+    where.shadow = true;
+    hud.location_text = &where;
 
     hud.money_text = &counter(scene, layer, "Money", IconKind::coin, ui_colors::money, {460, -36});
     hud.gold_text = &counter(scene, layer, "GoldParts", IconKind::gold_part, ui_colors::gold, {460, -132});

@@ -23,6 +23,7 @@ struct CityHud {
     UiText* open_parts_text = nullptr;
     Button* find_car_button = nullptr;
     GameObject* minimap_frame = nullptr;
+    UiText* location_text = nullptr;  // the street and district, under the minimap
     Camera* minimap_camera = nullptr;
     WalkControls walk;
 };

@@ -5,6 +5,7 @@
 #include "content/scenes/city_hud.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/game_sounds.hpp"
+#include "content/scenes/location_caption.hpp"
 #include "content/scenes/scenes.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_listener.hpp"
@@ -66,6 +67,11 @@ void build_city_scene(Scene& scene) {
     // The economy and the garage.
     GameObject& garage_object = scene.create_object(std::string(names::garage_controller));
     garage_object.add_component<Garage_controller>();
+
+    LocationCaption& caption = hud.location_text->game_object().add_component<LocationCaption>();
+    caption.layout = layout;
+    caption.text = hud.location_text;
+    caption.garage_controller = &garage_object;
 
     // The control hub.
     GameObject& hub_object = scene.create_object("GameControl");

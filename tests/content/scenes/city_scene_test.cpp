@@ -2,6 +2,8 @@
 // walking along the street, jumping, and walls that stop the player.
 #include <gtest/gtest.h>
 
+#include "content/scenes/city_world.hpp"
+#include "content/scenes/location_caption.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/render/renderer.hpp"
@@ -101,6 +103,22 @@ TEST(CityScene, WalkingIntoABuildingStopsAtItsWall) {
     const glm::vec3 local = box.inverse_transform_point(player.transform().position());
     EXPECT_LT(local.z, -wall->size().z * 0.5f) << "still outside the wall";
     EXPECT_GT(local.z, -wall->size().z * 0.5f - 1.0f) << "and right up against it";
+}
+
+TEST(CityScene, TheCaptionNamesTheStreetAndDistrictInEitherLanguage) {
+    Harness h;
+    auto layout = shared_city_layout(h.log());
+    ASSERT_TRUE(layout);
+    const glm::vec3 start{986.7f, 20.2f, 1097.4f};
+    const std::string en = LocationCaption::caption_at(*layout, start, false);
+    const std::string ru = LocationCaption::caption_at(*layout, start, true);
+    EXPECT_EQ(en.rfind("Station Road", 0), 0u) << en;
+    EXPECT_EQ(ru.rfind("Вокзальная улица", 0), 0u) << ru;
+    EXPECT_NE(en, ru);
+    // Every street and district of the data has its Russian name.
+    for (const RoadEdge& e : layout->edges) EXPECT_NE(russian_place_name(e.name), e.name) << e.name;
+    for (const District& d : layout->districts)
+        EXPECT_NE(russian_place_name(district_title(d.name)), district_title(d.name)) << d.name;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the screen layer and the behaviours that run the game.
 #include "content/cars/player_car.hpp"
 #include "content/people/player_character.hpp"
+#include "content/scenes/city_driving.hpp"
 #include "content/scenes/city_hud.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/game_sounds.hpp"
@@ -125,6 +126,8 @@ void build_city_scene(Scene& scene) {
             world.teleport_points.emplace_back(&point);
         }
     }
+    add_city_driving(scene, hud, hub, world, car, car_camera, camera, man, woman);
+
     hud.find_car_button->on_click.add([w = Handle<Game_controller>(&world)] {
         if (w) w->ButtonTeleportMainCar();
     });

@@ -7,7 +7,9 @@
 #include "content/scenes/scenes.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/render/renderer.hpp"
+#include "game/control/GameControl.hpp"
 #include "kits/character/character_motor.hpp"
+#include "kits/vehicle/vehicle_entry.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {
@@ -119,6 +121,71 @@ TEST(CityScene, TheCaptionNamesTheStreetAndDistrictInEitherLanguage) {
     for (const RoadEdge& e : layout->edges) EXPECT_NE(russian_place_name(e.name), e.name) << e.name;
     for (const District& d : layout->districts)
         EXPECT_NE(russian_place_name(district_title(d.name)), district_title(d.name)) << d.name;
+}
+
+}  // namespace
+}  // namespace talmesa
+
+namespace talmesa {
+namespace {
+
+// From the driver's door handle: get in, drive along the street, get out.
+struct Drive {
+    Harness h;
+    GameObject* player = nullptr;
+    GameObject* car = nullptr;
+
+    Drive() {
+        h.load_scene(scene_numbers::city);
+        player = &player_of(h);
+        car = h.scene().find_with_tag("Vehicle");
+        h.step_seconds(1.0);
+    }
+    void press(Key k, double hold = 0.1) {
+        h.engine().input().set_key(k, true);
+        h.step_seconds(hold);
+        h.engine().input().set_key(k, false);
+        h.step();
+    }
+    void walk_to_handle() {
+        GameObject* handle = car->find_descendant("HandleTrigger");
+        ASSERT_NE(handle, nullptr);
+        const glm::vec3 at = handle->transform().position();
+        player->transform().set_position({at.x, 20.2f, at.z});
+        h.step_seconds(0.5);
+    }
+};
+
+TEST(CitySceneDriving, GetInDriveTwoHundredMetresAndGetOut) {
+    Drive d;
+    d.walk_to_handle();
+    ASSERT_TRUE(d.h.find("button_get_in")) << "the get-in button shows at the handle";
+    d.press(Key::f);
+    d.h.step_seconds(2.0);
+    auto* entry = d.player->get_component<VehicleEntry>();
+    ASSERT_TRUE(entry->seated());
+    EXPECT_TRUE(GameControl::driving);
+    const glm::vec3 start = d.car->transform().position();
+    d.h.engine().input().set_key(Key::w, true);
+    double driven = 0;
+    for (int i = 0; i < 60 * 25 && driven < 200.0; ++i) {
+        d.h.step();
+        driven = glm::distance(flat(d.car->transform().position()), flat(start));
+    }
+    d.h.engine().input().set_key(Key::w, false);
+    EXPECT_GE(driven, 200.0);
+    // Brake to a stop, then out.
+    d.h.engine().input().set_key(Key::s, true);
+    d.h.step_seconds(4.0);
+    d.h.engine().input().set_key(Key::s, false);
+    d.h.engine().input().set_key(Key::space, true);
+    d.h.step_seconds(1.0);
+    d.h.engine().input().set_key(Key::space, false);
+    d.press(Key::f);
+    d.h.step_seconds(2.0);
+    EXPECT_FALSE(entry->seated());
+    EXPECT_FALSE(GameControl::driving);
+    EXPECT_LT(glm::distance(d.player->transform().position(), d.car->transform().position()), 4.0f);
 }
 
 }  // namespace

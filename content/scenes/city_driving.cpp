@@ -1,0 +1,150 @@
+#include "content/scenes/city_driving.hpp"
+
+#include "content/cars/driving_hud.hpp"
+#include "content/scenes/city_hud.hpp"
+#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/sound_bank.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/icons.hpp"
+#include "engine/ui/pedal.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/touch_stick.hpp"
+#include "engine/ui/ui_builders.hpp"
+#include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/control/GameControl.hpp"
+#include "game/world/Game_controller.hpp"
+#include "kits/vehicle/vehicle_entry.hpp"
+
+namespace talmesa {
+
+namespace {
+RectTransform& rect(GameObject& o) { return *o.get_component<RectTransform>(); }
+
+// Feeds the hub from the on-screen driving controls, and shows the right set
+// of controls: walking on foot, driving in the car (by touch only; keys
+// drive without them). The first real touch switches the hub to touch mode.
+class DrivingControlsView : public Component {
+public:
+    Handle<GameControl> hub;
+    Handle<GameObject> car_camera;
+    Handle<GameObject> driving_group;
+    std::vector<Handle<GameObject>> walking_controls;
+    Handle<Pedal> gas, brake, hand_brake, boost;
+    Handle<TouchStick> steering;
+
+    void update() override {
+        if (!hub) return;
+        for (const Pointer& p : input().pointers())
+            if (p.id != Pointer::kMouse) hub->controlMode = 2;
+        const bool driving = car_camera && car_camera->active();
+        const bool touch = hub->controlMode == 2;
+        if (driving_group) driving_group->set_active(driving && touch);
+        for (auto& w : walking_controls)
+            if (w) w->set_active(!driving);
+        if (!driving || !touch) return;
+        hub->VehicleAccelForward(gas && gas->held() ? 1.0f : 0.0f);
+        hub->VehicleAccelBack(brake && brake->held() ? 1.0f : 0.0f);
+        hub->VehicleSteer(steering ? steering->value().x : 0.0f);
+        hub->VehicleHandBrake(hand_brake && hand_brake->held());
+        hub->VehicleShift(boost && boost->held());
+    }
+};
+
+Button& round_icon_button(Scene& scene, GameObject& parent, const char* name, IconKind kind, glm::vec2 anchor,
+                          glm::vec2 offset, float size) {
+    Button& b = make_button(scene, name, parent, "");
+    rect(b.game_object()).place(anchor, offset, {size, size});
+    if (GameObject* label = b.game_object().child("text")) label->set_active(false);
+    UiImage& picture = make_image(scene, "icon", b.game_object(), glm::vec4(1.0f));
+    picture.set_sprite(icon(kind, 128));
+    picture.raycast_target = false;
+    rect(picture.game_object()).stretch({0, 0}, {1, 1}, {size * 0.2f, size * 0.2f}, {size * 0.2f, size * 0.2f});
+    return b;
+}
+}  // namespace
+
+DrivingControls add_city_driving(Scene& scene, CityHud& hud, GameControl& hub, Game_controller& world, GameObject& car,
+                                 GameObject& car_camera, GameObject& walking_camera, GameObject& man,
+                                 GameObject& woman) {
+    DrivingControls out;
+    // The entry goes on both figures; only the chosen one stays in the city.
+    for (GameObject* character : {&man, &woman}) {
+        VehicleEntry& entry = character->add_component<VehicleEntry>();
+        entry.walking_camera = &walking_camera;
+        entry.car_camera = &car_camera;
+        AudioSource& sea = character->add_component<AudioSource>();
+        sea.set_clip(game_sounds().get(sound::sea_waves_loop));
+        sea.set_loop(true);
+        sea.set_spatial(false);
+        entry.sea_sound = &sea;
+    }
+
+    GameObject& layer = *hud.layer;
+    GameObject& group = make_rect(scene, "DrivingControls", layer).game_object();
+    rect(group).stretch();
+    out.group = &group;
+
+    // Under the left thumb the steering, under the right the pedals.
+    TouchStick& steering = make_touch_stick(scene, "steering", group);
+    rect(steering.game_object()).place(anchors::bottom_left, {130, 80}, {340, 340});
+    Pedal& brake = make_pedal(scene, "pedal_brake", group, "R");
+    rect(brake.game_object()).place(anchors::bottom_right, {-400, 60}, {180, 230});
+    Pedal& gas = make_pedal(scene, "pedal_gas", group, "", ui_colors::accent);
+    rect(gas.game_object()).place(anchors::bottom_right, {-190, 60}, {190, 290});
+    Pedal& hand_brake = make_pedal(scene, "pedal_handbrake", group, "P");
+    rect(hand_brake.game_object()).place(anchors::bottom_right, {-620, 60}, {150, 150});
+    Pedal& boost = make_pedal(scene, "pedal_shift", group, "N₂O");
+    rect(boost.game_object()).place(anchors::bottom_right, {-400, 320}, {180, 120});
+
+    // Above them: camera views, get out, horn.
+    Button& camera_button = round_icon_button(scene, group, "button_camera", IconKind::arrow, anchors::right, {-190, 120}, 130);
+    Button& horn = make_button(scene, "button_horn", group, "♪");
+    rect(horn.game_object()).place(anchors::right, {-340, 120}, {130, 130});
+    Button& get_out = make_button(scene, "button_get_out", layer, "", ui_colors::accent);
+    rect(get_out.game_object()).place(anchors::right, {-190, 280}, {130, 130});
+    UiImage& door = make_image(scene, "icon", get_out.game_object(), glm::vec4(1.0f));
+    door.set_sprite(icon(IconKind::car, 128));
+    door.raycast_target = false;
+    rect(door.game_object()).stretch({0, 0}, {1, 1}, {26, 26}, {26, 26});
+    get_out.game_object().set_active(false);
+    out.get_out_button = &get_out.game_object();
+    out.horn_button = &horn.game_object();
+    out.camera_button = &camera_button.game_object();
+
+    Handle<GameControl> h(&hub);
+    camera_button.on_click.add([h] {
+        if (h) h->CameraSwitch();
+    });
+    get_out.on_click.add([h] {
+        if (h) h->GetOutVehicle();
+    });
+    Handle<Game_controller> w(&world);
+    horn.on_press.add([w] {
+        if (w) w->HornOn();
+    });
+    horn.on_release.add([w] {
+        if (w) w->HornOff();
+    });
+
+    make_driving_display(scene, layer, car, car_camera, &get_out.game_object());
+
+    DrivingControlsView& view = layer.add_component<DrivingControlsView>();
+    view.hub = h;
+    view.car_camera = &car_camera;
+    view.driving_group = &group;
+    view.gas = &gas;
+    view.brake = &brake;
+    view.hand_brake = &hand_brake;
+    view.boost = &boost;
+    view.steering = &steering;
+    if (hud.walk.stick) view.walking_controls.emplace_back(&hud.walk.stick->game_object());
+    if (hud.walk.jump) view.walking_controls.emplace_back(&hud.walk.jump->game_object());
+    if (hud.walk.crouch) view.walking_controls.emplace_back(&hud.walk.crouch->game_object());
+    group.set_active(false);
+    return out;
+}
+
+}  // namespace talmesa

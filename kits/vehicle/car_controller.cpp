@@ -23,6 +23,7 @@ namespace talmesa {
 namespace {
 
 constexpr float kMsToKmh = 3.6f;
+constexpr float kSlideRate = 10.0f;  // per second
 const btVector3 kWheelDown(0, -1, 0);
 const btVector3 kWheelAxle(-1, 0, 0);
 
@@ -208,13 +209,16 @@ void CarController::place_visuals() {
         const btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
         w->grounded_ = info.m_raycastInfo.m_isInContact;
         w->suspension_length_ = info.m_raycastInfo.m_suspensionLength;
-        w->grip_ = w->grounded_ ? info.m_skidInfo : 1.0f;
+        // A wheel that carries no load (just touching, or a seam in the road
+        // for a step) has no grip to lose: Bullet reads it as sliding.
+        const bool loaded = w->grounded_ && info.m_wheelsSuspensionForce > 1.0f;
+        w->grip_ = loaded ? info.m_skidInfo : 1.0f;
         w->steer_angle_ = info.m_steering;
         // A locked wheel stops turning even though Bullet keeps counting.
         const float turned = info.m_rotation - last_rotation_[i];
         last_rotation_[i] = info.m_rotation;
         if (!w->locked_) w->spin_angle_ = std::fmod(w->spin_angle_ + turned, 2.0f * 3.14159265f);
-        if (w->grounded_) {
+        if (loaded) {
             any_ground = true;
             worst_grip = std::min(worst_grip, w->grip_);
         }
@@ -233,7 +237,9 @@ void CarController::place_visuals() {
     const float sideways = std::abs(glm::dot(v, transform().right()));
     float slide = any_ground ? std::max(1.0f - worst_grip, (sideways - 2.0f) / 6.0f) : 0.0f;
     if (any_ground && driver_present_ && input_.hand_brake && speed_kmh_ > 12.0f) slide = std::max(slide, 0.6f);
-    slide_ = std::clamp(slide, 0.0f, 1.0f);
+    // Eased in and out, so a one-step blip never becomes a chirp.
+    slide = std::clamp(slide, 0.0f, 1.0f);
+    slide_ += (slide - slide_) * (1.0f - std::exp(-kSlideRate * clock().delta_time()));
 }
 
 void CarController::read_motion() {

@@ -197,7 +197,8 @@ GameObject& make_player_car(Scene& scene, glm::vec3 ground_position, float headi
         GameObject& spawn = scene.create_object(std::string(car_names::player_spawn), &car);
         spawn.transform().set_local_position({-1.45f, ground + 0.05f, 0.35f});
         GameObject& seat = scene.create_object(std::string(car_names::driver_seat), &car);
-        seat.transform().set_local_position({-0.38f, ground + 0.55f, -0.05f});
+        // The figure's root is its feet: they rest on the cabin floor, so the head clears the roof.
+        seat.transform().set_local_position({-0.38f, ground + 0.08f, -0.05f});
     }
     const float mid = ground + 1.0f;
     const glm::vec3 side_size{1.2f, 2.0f, 0.95f};

@@ -40,6 +40,7 @@ std::string usage_text() {
            "  --scene N           start at scene N (0 logo, 1 menu, 2 city)\n"
            "  --size WxH          window size (default 1280x720); the screen size when headless\n"
            "  --script FILE       play the timed input actions in FILE\n"
+           "  --bench             print frame times (and draw calls with a window) at the end\n"
            "  --screenshot FILE   save frame N of --frames N as a PNG (the first frame without\n"
            "                      --frames); needs a window\n"
            "  --help              this text\n";
@@ -93,6 +94,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (a == "--script") {
             if (!value(v) || v.empty()) return fail("--script needs a file");
             o.script = v;
+        } else if (a == "--bench") {
+            o.bench = true;
         } else if (a == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
             o.screenshot = v;

@@ -18,6 +18,7 @@ struct Options {
     bool seed_given = false;
     std::optional<std::filesystem::path> data_dir;
     std::optional<int> scene;  // start here instead of the logo
+    bool bench = false;  // print what the frames cost at the end
     std::optional<std::filesystem::path> screenshot;  // PNG of the last frame (of --frames), else of the first
     std::optional<std::filesystem::path> script;      // timed input actions
     std::optional<glm::ivec2> size;                   // window size; the screen size of a headless run

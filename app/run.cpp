@@ -52,6 +52,32 @@ bool should_stop(Engine& engine) {
     return engine.quit_requested();
 }
 
+// Frame costs for --bench: what a frame took, and what the renderer did.
+struct BenchFigures {
+    std::vector<double> frame_ms;
+    long long draw_calls = 0, triangles = 0;
+    int max_draw_calls = 0;
+
+    void add(double ms) { frame_ms.push_back(ms); }
+    void print(const char* what) {
+        if (frame_ms.empty()) return;
+        // The first frames load the scene; they are not what a frame costs.
+        const std::size_t skip = std::min<std::size_t>(frame_ms.size() / 10, 30);
+        std::vector<double> v(frame_ms.begin() + static_cast<std::ptrdiff_t>(skip), frame_ms.end());
+        std::sort(v.begin(), v.end());
+        double sum = 0;
+        for (double x : v) sum += x;
+        const double mean = sum / static_cast<double>(v.size());
+        const double p95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
+        std::printf("bench %s: %zu frames, frame mean %.2f ms, p95 %.2f ms", what, v.size(), mean, p95);
+        if (draw_calls > 0)
+            std::printf(", draw calls mean %lld max %d, triangles mean %lld",
+                        draw_calls / static_cast<long long>(frame_ms.size()), max_draw_calls,
+                        triangles / static_cast<long long>(frame_ms.size()));
+        std::printf("\n");
+    }
+};
+
 int run_headless(Engine& engine, const Options& options) {
     const Nanos dt = to_nanos(options.dt);
     // With a frame count the run goes as fast as it can; without one it keeps
@@ -59,15 +85,19 @@ int run_headless(Engine& engine, const Options& options) {
     const bool paced = !options.frames.has_value();
     auto next = SteadyClock::now();
     long frame = 0;
+    BenchFigures bench;
     for (; !options.frames || frame < *options.frames; ++frame) {
         if (should_stop(engine)) break;
+        const auto frame_start = SteadyClock::now();
         engine.step_ns(dt);
+        if (options.bench) bench.add(std::chrono::duration<double, std::milli>(SteadyClock::now() - frame_start).count());
         if (paced) {
             next += std::chrono::nanoseconds(dt);
             std::this_thread::sleep_until(next);
         }
     }
     engine.log().line("stopped after " + std::to_string(frame) + " frames");
+    if (options.bench) bench.print("headless");
     return 0;
 }
 
@@ -105,17 +135,27 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
     Nanos dt = to_nanos(1.0 / 60.0);  // the first frame has nothing to measure
     auto last = SteadyClock::now();
     long frame = 0;
+    BenchFigures bench;
     for (; !options.frames || frame < *options.frames; ++frame) {
         if (should_stop(engine)) break;
+        const auto frame_start = SteadyClock::now();
         engine.step_ns(dt);
+        if (options.bench) {
+            bench.add(std::chrono::duration<double, std::milli>(SteadyClock::now() - frame_start).count());
+            const FrameStats st = drawer.stats();
+            bench.draw_calls += st.draw_calls;
+            bench.triangles += st.triangles;
+            bench.max_draw_calls = std::max(bench.max_draw_calls, st.draw_calls);
+        }
         // Opening controllers can take a while (device scans); not before the first frame is up.
         if (frame == 0) events.enable_controllers();
-        std::this_thread::sleep_until(last + kMinFrame);
+        if (!options.bench) std::this_thread::sleep_until(last + kMinFrame);
         const auto now = SteadyClock::now();
         dt = std::clamp<Nanos>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count(), 0, kMaxFrame);
         last = now;
     }
     engine.log().line("stopped after " + std::to_string(frame) + " frames");
+    if (options.bench) bench.print("windowed");
     engine.quit();
     // The scene goes while the GL context is still there, so whatever it holds
     // on the GPU is freed into a live context.

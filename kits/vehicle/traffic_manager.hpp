@@ -1,0 +1,137 @@
+#pragma once
+// City traffic around the player: keeps a number of cars driving the lanes of
+// a TrafficNetwork near the player's position reference, puts new ones down
+// out of sight and takes far ones away. Cars follow their lane at its speed,
+// pick a successor at each lane's end, slow for slower lanes ahead (turns),
+// keep their distance to the car ahead and stop for whatever body stands in
+// front of them (the player's car, a person).
+//
+// The kit builds no cars itself: the game hands it a factory that makes one
+// (meshes, collider, kinematic body, its own behaviours) and a paint hook.
+// One manager per scene; it lives on its own object.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.hpp"
+#include "engine/core/handle.hpp"
+#include "kits/vehicle/traffic_network.hpp"
+
+namespace talmesa {
+
+class Camera;
+class Random;
+
+struct TrafficSettings {
+    int target_cars = 24;
+    float spawn_min_distance = 60.0f;   // never closer to the player than this
+    float spawn_max_distance = 170.0f;  // new cars come in within this
+    float hidden_distance = 120.0f;     // beyond this a camera counts as not seeing
+    float remove_distance = 220.0f;     // out of sight and farther: taken away
+    float spawn_clearance = 12.0f;      // free road around a new car
+    float view_aspect = 2.2f;           // the widest screen the game runs on
+    float check_interval = 0.25f;       // seconds between spawn and removal passes
+    int spawns_per_check = 3;
+    float acceleration = 2.5f;          // m/s²
+    float comfort_braking = 4.0f;       // planned slowing
+    float hard_braking = 8.0f;          // the most a car ever brakes
+    float stop_gap = 2.5f;              // bumper to bumper, standing
+    float headway = 0.8f;               // seconds of gap kept at speed
+    float look_ahead = 45.0f;           // how far ahead lanes and rays are searched
+    float ray_height = 0.7f;            // above the road, for the obstacle ray
+    std::uint32_t obstacle_mask = 0xFFFFFFFFu;  // layers the obstacle ray sees
+};
+
+// The state of one traffic car; the manager moves it.
+class TrafficCar final : public Component {
+public:
+    int lane = 0;
+    float s = 0.0f;      // metres along the lane (the car's middle)
+    float speed = 0.0f;  // metres per second
+    std::array<int, 2> route{-1, -1};  // the next lanes it will take
+    float half_length = 2.25f;
+    // What stopped or slowed it last step: a car ahead in the lanes, a body in front.
+    bool following = false;
+    bool obstacle = false;
+    bool dead_end = false;
+};
+
+class TrafficManager final : public Component {
+public:
+    // Makes one car standing at `position` (on the road) facing `heading_deg`;
+    // null when it cannot. The manager adds TrafficCar and tags it "Vehicle".
+    using CarFactory = std::function<GameObject*(Scene&, glm::vec3 position, float heading_deg)>;
+    // Paints a new car (the game's colour behaviour may repaint it later).
+    using PaintHook = std::function<void(GameObject& car, Random& random)>;
+
+    TrafficSettings settings;
+
+    void set_network(std::shared_ptr<const TrafficNetwork> network);
+    const TrafficNetwork* network() const { return network_.get(); }
+    void set_car_factory(CarFactory factory) { factory_ = std::move(factory); }
+    void set_paint_hook(PaintHook hook) { paint_ = std::move(hook); }
+    // Cameras whose view new cars avoid; empty: every camera of the scene.
+    void set_view_cameras(std::vector<Handle<Camera>> cameras) { cameras_ = std::move(cameras); }
+
+    // What "the player" is for distances: the person on foot or the car being driven.
+    void set_player_reference(GameObject* reference);
+    GameObject* player_reference() const { return player_.get(); }
+    // The reference's position, or where it was last seen once it is gone.
+    glm::vec3 player_position() const;
+
+    // Live counts. Removers lower them as they destroy (the manager also
+    // recounts its cars every pass, so a car destroyed another way is not
+    // counted forever).
+    int live_cars() const { return live_cars_; }
+    void lower_live_cars();
+    int live_pedestrians() const { return live_pedestrians_; }
+    void add_live_pedestrian() { ++live_pedestrians_; }
+    void lower_live_pedestrians();
+
+    // A car put on a lane on purpose (scripted scenes, tests); null without a factory.
+    TrafficCar* spawn_car(int lane, float s, float speed = 0.0f);
+    std::vector<TrafficCar*> cars() const;
+    // Whether any view camera would see a sphere there now.
+    bool in_view(glm::vec3 position, float radius) const;
+
+    void start() override;
+    void fixed_update() override;
+
+private:
+    struct Leader {
+        float gap = 1e9f;  // bumper to bumper, metres
+        float speed = 0.0f;
+    };
+    void prune();
+    void spawn_missing();
+    void remove_far();
+    void drive(float dt);
+    Leader leader_in_lanes(const TrafficCar& car) const;
+    float obstacle_gap(const TrafficCar& car, glm::vec2 dir) const;
+    float speed_limit(const TrafficCar& car) const;
+    void place(TrafficCar& car) const;
+    int pick_next(int lane);
+    void refresh_cameras();
+
+    std::shared_ptr<const TrafficNetwork> network_;
+    CarFactory factory_;
+    PaintHook paint_;
+    std::vector<Handle<Camera>> cameras_;
+    std::vector<Handle<Camera>> found_cameras_;
+    double cameras_found_at_ = -1e9;
+    Handle<GameObject> player_;
+    mutable glm::vec3 last_player_position_{0.0f};
+    std::vector<Handle<TrafficCar>> cars_;
+    // Per lane, the cars on it this step (index into cars_), rebuilt each step.
+    std::vector<std::vector<std::size_t>> on_lane_;
+    std::vector<int> used_lanes_;
+    double next_check_ = 0.0;
+    int live_cars_ = 0;
+    int live_pedestrians_ = 0;
+};
+
+}  // namespace talmesa

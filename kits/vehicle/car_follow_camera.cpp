@@ -15,6 +15,8 @@ namespace talmesa {
 
 namespace {
 
+constexpr float kProbeRadius = 0.2f;
+
 // Fraction of the way to close in one frame at `rate` per second, whatever the frame time.
 float ease(float rate, float dt) { return 1.0f - std::exp(-std::max(rate, 0.0f) * dt); }
 
@@ -84,7 +86,8 @@ glm::vec3 CarFollowCamera::clear_of_walls(glm::vec3 from, glm::vec3 to) const {
     const float length = glm::length(along);
     if (length < 1e-3f) return to;
     const Rigidbody* own = target ? target->get_component<Rigidbody>() : nullptr;
-    auto hit = world->raycast(from, along, length + wall_margin, wall_layers, QueryTriggers::ignore, own);
+    // A ball rather than a ray, so the near plane stays off the wall too.
+    auto hit = world->sphere_cast(from, kProbeRadius, along, length + wall_margin, wall_layers, QueryTriggers::ignore, own);
     if (!hit) return to;
     const float keep = std::max(hit->distance - wall_margin, 0.3f);
     return from + along / length * std::min(keep, length);

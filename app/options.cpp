@@ -40,6 +40,7 @@ std::string usage_text() {
            "  --scene N           start at scene N (0 logo, 1 menu, 2 city)\n"
            "  --size WxH          window size (default 1280x720); the screen size when headless\n"
            "  --script FILE       play the timed input actions in FILE\n"
+           "  --view X,Y,Z,H,P    look from a camera placed there (heading H, pitch P degrees)\n"
            "  --bench             print frame times (and draw calls with a window) at the end\n"
            "  --screenshot FILE   save frame N of --frames N as a PNG (the first frame without\n"
            "                      --frames); needs a window\n"
@@ -94,6 +95,19 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (a == "--script") {
             if (!value(v) || v.empty()) return fail("--script needs a file");
             o.script = v;
+        } else if (a == "--view") {
+            std::array<float, 5> view{};
+            if (!value(v)) return fail("--view needs X,Y,Z,HEADING,PITCH");
+            std::size_t at = 0;
+            for (int i = 0; i < 5; ++i) {
+                const std::size_t comma = i < 4 ? v.find(',', at) : v.size();
+                if (comma == std::string::npos || !parse_number(std::string_view(v).substr(at, comma - at), view[static_cast<std::size_t>(i)]) ||
+                    !std::isfinite(view[static_cast<std::size_t>(i)]))
+                    return fail("--view needs X,Y,Z,HEADING,PITCH");
+                at = comma + 1;
+            }
+            if (at <= v.size()) return fail("--view needs X,Y,Z,HEADING,PITCH");
+            o.view = view;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--screenshot") {

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of `talmesa`.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,7 +19,9 @@ struct Options {
     bool seed_given = false;
     std::optional<std::filesystem::path> data_dir;
     std::optional<int> scene;  // start here instead of the logo
-    bool bench = false;  // print what the frames cost at the end
+    bool bench = false;
+    // A camera placed for pictures: x, y, z, heading and pitch in degrees.
+    std::optional<std::array<float, 5>> view;  // print what the frames cost at the end
     std::optional<std::filesystem::path> screenshot;  // PNG of the last frame (of --frames), else of the first
     std::optional<std::filesystem::path> script;      // timed input actions
     std::optional<glm::ivec2> size;                   // window size; the screen size of a headless run

@@ -22,6 +22,7 @@
 #include "engine/platform/sdl_events.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/services/app_settings.hpp"
 #include "engine/services/device.hpp"
 #include "engine/services/web.hpp"
@@ -101,6 +102,16 @@ int run_headless(Engine& engine, const Options& options) {
     return 0;
 }
 
+// A camera for pictures, drawn over the scene's own.
+void place_view_camera(Engine& engine, const std::array<float, 5>& v) {
+    GameObject& o = engine.scene()->create_object("View Camera");
+    Camera& cam = o.add_component<Camera>();
+    cam.depth = 5.0f;  // over the city camera, under the minimap
+    cam.far_distance = 1500.0f;
+    o.transform().set_position({v[0], v[1], v[2]});
+    o.transform().set_euler_angles({v[4], v[3], 0.0f});
+}
+
 int run_windowed(Engine& engine, const Options& options, int first_scene, ScriptPlayer* script,
                  SteadyClock::time_point launched) {
     WindowSettings settings;
@@ -125,6 +136,7 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
     if (options.screenshot) hooks.screenshot_at_frame(*options.screenshot, options.frames.value_or(1));
     engine.set_frame_hooks(&hooks);
     engine.load_scene(first_scene);
+    if (options.view) place_view_camera(engine, *options.view);
 
     // Real time, measured; a stall (a drag of the window, a breakpoint) counts
     // as at most a tenth of a second so the world doesn't leap.

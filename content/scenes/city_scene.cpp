@@ -4,6 +4,7 @@
 #include "content/people/player_character.hpp"
 #include "content/scenes/city_driving.hpp"
 #include "content/scenes/city_hud.hpp"
+#include "content/scenes/city_traffic.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/game_sounds.hpp"
 #include "content/scenes/location_caption.hpp"
@@ -59,6 +60,7 @@ void build_city_scene(Scene& scene) {
     GameObject& car = make_player_car(scene, {992.9f, 20.0f, 1130.6f}, 90.0f, {}, &game_sounds());
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
+    if (layout) add_city_traffic(scene, *layout, player, car);
 
     PlayerWalkInput* walk = player.get_component<PlayerWalkInput>();
     CityHud hud = make_city_hud(scene, walk);

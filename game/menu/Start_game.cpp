@@ -1,0 +1,276 @@
+#include "game/menu/Start_game.hpp"
+
+#include <algorithm>
+
+#include <glm/glm.hpp>
+
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "engine/services/app_settings.hpp"
+#include "engine/services/device.hpp"
+#include "engine/text/utf8.hpp"
+#include "engine/ui/text_field.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/world/save_keys.hpp"
+
+namespace talmesa {
+
+namespace {
+constexpr int kCityScene = 2;
+constexpr glm::vec4 kContinueEnabled{0.783f, 0.783f, 0.783f, 1.0f};
+constexpr glm::vec4 kContinueDisabled{0.245f, 0.245f, 0.245f, 1.0f};
+constexpr float kErrorRed = 0.43f;
+// Fewer UTF-16 code units than this and the name is refused.
+constexpr std::size_t kShortestName = 3;
+
+void set_label(const Handle<UiText>& label, std::string text) {
+    if (label) label->set_text(std::move(text));
+}
+}  // namespace
+
+void Start_game::start() {
+    PrefStore& store = prefs();
+    const DeviceServices* device = engine().service<DeviceServices>();
+    language_nomber = read_language(store, device ? device->language() : std::string());
+
+    if (const std::vector<std::string>* list = advices(); list && !list->empty()) {
+        const int i = random().range(0, static_cast<int>(list->size()));
+        advice_nomber = last_advice_nomber = i;
+        set_label(text_advice, (*list)[static_cast<std::size_t>(i)]);
+    }
+    if (language_nomber == 1.0f) {
+        set_label(text_game_name, "Talmesa");
+        set_label(text_button_continue, "продолжить");
+        set_label(text_button_newgame, "новая игра");
+        set_label(text_button_othergames, "другие игры");
+        set_label(text_choose_character, "выбери персонажа");
+        set_label(text_error_name, "введите имя");
+        set_label(text_header_choose_name, "выбери имя");
+        set_label(text_button_name_select, "выбрать");
+    } else if (language_nomber == 0.0f) {
+        set_label(text_game_name, "Talmesa");
+        set_label(text_button_continue, "continue");
+        set_label(text_button_newgame, "new game");
+        set_label(text_button_othergames, "other games");
+        set_label(text_choose_character, "choose a character");
+        set_label(text_error_name, "enter your name");
+        set_label(text_header_choose_name, "choose a name");
+        set_label(text_button_name_select, "select");
+    }
+
+    choose_menu = choose_menu_selected = choose_man = choose_woman = false;
+    main_menu = true;
+
+    if (text_button_continue)
+        text_button_continue->color = is_set(store, keys::continue_save) ? kContinueEnabled : kContinueDisabled;
+
+    cam_move_timer = 0.0f;
+    if (Main_camera && camera_default_point0)
+        Main_camera->transform().set_position(camera_default_point0->transform().position());
+
+    show(input_error_text, false);
+
+    if (!game_object().get_component<AudioSource>()) {
+        AudioSource& source = game_object().add_component<AudioSource>();
+        source.set_spatial(false);
+    }
+}
+
+void Start_game::update() {
+    const float dt = static_cast<float>(clock().delta_time());
+
+    if (input_error) {
+        show(input_error_text, true);
+        input_error_timer += dt;
+        if (input_error_timer > 0.1f) {
+            if (input_error_text) {
+                if (UiText* text = input_error_text->get_component<UiText>())
+                    text->color = {1.0f, kErrorRed, kErrorRed, input_error_text_a};
+            }
+            input_error_text_a = std::clamp(input_error_text_a - 0.6f * dt, 0.0f, 1.0f);
+        }
+        if (input_error_text_a <= 0.0f) {
+            show(input_error_text, false);
+            input_error = false;
+        }
+    }
+
+    if (main_menu) {
+        cam_move_timer += dt;
+        if (cam_move_timer <= 25.0f && camera_default_point1) move_camera_towards(*camera_default_point1, dt);
+        if (cam_move_timer >= 25.0f && cam_move_timer < 50.0f && camera_default_point0)
+            move_camera_towards(*camera_default_point0, dt);
+        if (cam_move_timer > 50.0f) cam_move_timer = 0.0f;
+        show(UI_main_start, true);
+        show(UI_choose_character, false);
+        show(UI_choose_character_name, false);
+        show(MainCharacter_man, false);
+        show(MainCharacter_woman, false);
+    }
+
+    if (choose_menu) {
+        show(UI_main_start, false);
+        show(UI_choose_character, true);
+        show(UI_choose_character_name, false);
+        show(MainCharacter_man, true);
+        show(MainCharacter_woman, true);
+        if (Main_camera && camera_choosemenu_point) {
+            Transform& cam = Main_camera->transform();
+            if (!choose_man && !choose_woman) cam.set_position(camera_choosemenu_point->transform().position());
+            cam.set_local_euler_angles(camera_choosemenu_point->transform().local_euler_angles());
+        }
+    }
+
+    if (choose_menu_selected) {
+        show(MainCharacter_man, true);
+        show(MainCharacter_woman, true);
+        show(UI_main_start, false);
+        show(UI_choose_character, false);
+        show(UI_choose_character_name, true);
+    }
+}
+
+void Start_game::move_camera_towards(const GameObject& point, float dt) {
+    if (!Main_camera) return;
+    Transform& cam = Main_camera->transform();
+    const float k = std::clamp(dt * 0.05f, 0.0f, 1.0f);
+    cam.set_position(glm::mix(cam.position(), point.transform().position(), k));
+    // Angles blend component by component, as stored (no wrapping at 360).
+    const float k_angles = std::clamp(dt * 0.06f, 0.0f, 1.0f);
+    cam.set_local_euler_angles(glm::mix(cam.local_euler_angles(), point.transform().local_euler_angles(), k_angles));
+}
+
+void Start_game::click() {
+    AudioSource* source = game_object().get_component<AudioSource>();
+    if (!source) return;
+    source->set_clip(click_sound);
+    source->play();
+}
+
+const std::vector<std::string>* Start_game::advices() const {
+    if (language_nomber == 1.0f) return &ru_advices;
+    if (language_nomber == 0.0f) return &en_advices;
+    return nullptr;
+}
+
+void Start_game::show(const Handle<GameObject>& object, bool shown) {
+    if (object && object->active_self() != shown) object->set_active(shown);
+}
+
+void Start_game::ButtonContinueGame() {
+    if (!is_set(prefs(), keys::continue_save)) return;
+    click();
+    engine().load_scene(kCityScene);
+}
+
+void Start_game::ButtonNewGame() {
+    click();
+    PrefStore& store = prefs();
+    const bool rated = is_set(store, keys::no_rating_save);
+    store.delete_all();
+    if (rated) set_flag(store, keys::no_rating_save);
+    choose_menu_selected = false;
+    main_menu = false;
+    choose_menu = true;
+}
+
+void Start_game::ButtonOtherGames() {
+    click();
+    const AppSettings* settings = engine().service<AppSettings>();
+    DeviceServices* device = engine().service<DeviceServices>();
+    if (!settings || !device || settings->maker_page_url.empty()) {
+        log().line("other games: no maker's page set");
+        return;
+    }
+    device->open_url(settings->maker_page_url);
+}
+
+void Start_game::ButtonNextAdvice() {
+    click();
+    const std::vector<std::string>* list = advices();
+    if (!list || list->empty()) return;
+    const int count = static_cast<int>(list->size());
+    int i = random().range(0, count);
+    for (int again = 0; again < 3 && i == last_advice_nomber; ++again) i = random().range(0, count);
+    if (i == last_advice_nomber) return;
+    advice_nomber = last_advice_nomber = i;
+    set_label(text_advice, (*list)[static_cast<std::size_t>(i)]);
+}
+
+void Start_game::ButtonChoose(int sexual) {
+    click();
+    PrefStore& store = prefs();
+    if (sexual == 1) {
+        choose_man = true;
+        player_name = "Max";
+        write(store, keys::sexual_character, 1);
+        start_routine(Animation_choose_man());
+    } else if (sexual == 2) {
+        choose_woman = true;
+        player_name = "Jane";
+        write(store, keys::sexual_character, 2);
+        start_routine(Animation_choose_woman());
+    } else {
+        log().line("ButtonChoose: no character " + std::to_string(sexual));
+        return;
+    }
+    if (name_field) name_field->set_text(player_name);
+    start_routine(Move_camera_to_human());
+    main_menu = false;
+    choose_menu = false;
+    choose_menu_selected = true;
+    set_flag(store, keys::continue_save);
+}
+
+void Start_game::ButtonStartGame() {
+    click();
+    if (name_field) player_name = name_field->text();
+    if (utf8::utf16_length(player_name) < kShortestName) {
+        InputError();
+        return;
+    }
+    write(prefs(), keys::playername_save, player_name);
+    engine().load_scene(kCityScene);
+}
+
+void Start_game::InputError() {
+    input_error_timer = 0.0f;
+    input_error_text_a = 1.0f;
+    if (input_error_text) {
+        if (UiText* text = input_error_text->get_component<UiText>()) text->color = {1.0f, kErrorRed, kErrorRed, 1.0f};
+    }
+    input_error = true;
+}
+
+Routine Start_game::Move_camera_to_human() {
+    float t = 0.0f;
+    do {
+        if (Main_camera && camera_choosemenu_point) {
+            const glm::vec3 from = camera_choosemenu_point->transform().position();
+            const float k = std::clamp(t, 0.0f, 1.0f);
+            if (choose_man && camera_man_point)
+                Main_camera->transform().set_position(glm::mix(from, camera_man_point->transform().position(), k));
+            if (choose_woman && camera_woman_point)
+                Main_camera->transform().set_position(glm::mix(from, camera_woman_point->transform().position(), k));
+        }
+        t += 0.02f;
+        co_await wait(0.01);
+    } while (t < 1.0f);
+}
+
+Routine Start_game::Animation_choose_man() { return dance(AnimController_man); }
+Routine Start_game::Animation_choose_woman() { return dance(AnimController_woman); }
+
+Routine Start_game::dance(Handle<Animator> animator) {
+    // 0..10 the first dance, 11..20 the second, 21..29 the third.
+    const int n = random().range(0, 30);
+    const char* parameter = n <= 10 ? "dance_1" : n <= 20 ? "dance_2" : "dance_3";
+    if (animator) animator->set_bool(parameter, true);
+    co_await wait(0.1);
+    if (animator) animator->set_bool(parameter, false);
+}
+
+}  // namespace talmesa

@@ -1,0 +1,316 @@
+// The main menu as the game loads it: the three states and their panels, a
+// new game wiping the store, the character choice, the name rule, tips, the
+// idle camera and the buttons' sounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "content/scenes/scenes.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/text_field.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/menu/Start_game.hpp"
+#include "game/world/save_keys.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+constexpr const char* kCityStandIn = "city_stand_in";
+
+// The menu scene, one frame in, with a light stand-in for the city so that
+// loading it is cheap and visible.
+struct Menu {
+    Harness h;
+    Start_game* menu = nullptr;
+
+    explicit Menu(std::string device_language = "en") {
+        h.device().language_code = std::move(device_language);
+    }
+    Start_game& load() {
+        h.load_scene(scene_numbers::menu);
+        h.engine().register_scene(scene_numbers::city, [](Scene& s) { s.create_object(kCityStandIn); });
+        h.step();
+        menu = h.scene().find_component<Start_game>();
+        if (!menu) throw std::runtime_error("no menu");
+        return *menu;
+    }
+    // As a player would: a panel shown by the last press appears the frame after.
+    void press(const char* button) {
+        if (!h.find(button)) h.step();
+        Button* b = h.get(button).get_component<Button>();
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    bool clicked() { return h.get("Start_game").get_component<AudioSource>()->is_playing(); }
+    bool in_city() { return h.find(kCityStandIn) != nullptr; }
+    bool shown(const char* name) {
+        for (const auto& o : h.scene().objects())
+            if (o->name() == name) return o->active();
+        ADD_FAILURE() << "no object " << name;
+        return false;
+    }
+    std::string text(const char* name) { return h.get(name).get_component<UiText>()->text; }
+};
+
+struct StateCase {
+    const char* name;
+    std::function<void(Menu&)> events;
+    bool main_menu, choose_menu, choose_menu_selected;
+    bool main_panel, choice_panel, name_panel, figures;
+};
+
+TEST(StartGame, EachStateShowsItsPanelsAndNoOther) {
+    const std::vector<StateCase> cases = {
+        {"idle", [](Menu&) {}, true, false, false, true, false, false, false},
+        {"new game", [](Menu& m) { m.press("button_newgame"); }, false, true, false, false, true, false, true},
+        {"chosen",
+         [](Menu& m) {
+             m.press("button_newgame");
+             m.h.step();
+             m.press("button_choose_woman");
+         },
+         false, false, true, false, false, true, true},
+        {"name refused",
+         [](Menu& m) {
+             m.press("button_newgame");
+             m.press("button_choose_man");
+             m.menu->name_field->set_text("Al");
+             m.press("button_name_select");
+         },
+         false, false, true, false, false, true, true},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu m;
+        m.load();
+        c.events(m);
+        m.h.step(2);
+        EXPECT_EQ(m.menu->main_menu, c.main_menu);
+        EXPECT_EQ(m.menu->choose_menu, c.choose_menu);
+        EXPECT_EQ(m.menu->choose_menu_selected, c.choose_menu_selected);
+        EXPECT_EQ(m.shown("UI_main_start"), c.main_panel);
+        EXPECT_EQ(m.shown("UI_choose_character"), c.choice_panel);
+        EXPECT_EQ(m.shown("UI_choose_character_name"), c.name_panel);
+        EXPECT_EQ(m.shown("MainCharacter_man"), c.figures);
+        EXPECT_EQ(m.shown("MainCharacter_woman"), c.figures);
+        EXPECT_FALSE(m.in_city());
+    }
+}
+
+TEST(StartGame, EnglishAndRussianLabelsFollowTheDevice) {
+    for (const auto& [device, continue_label, stored] :
+         std::vector<std::tuple<std::string, std::string, float>>{{"en", "continue", 0.0f}, {"be", "продолжить", 1.0f}}) {
+        SCOPED_TRACE(device);
+        Menu m(device);
+        m.load();
+        EXPECT_EQ(m.menu->text_button_continue->text, continue_label);
+        ASSERT_TRUE(m.h.prefs().has_key("language"));
+        EXPECT_EQ(m.h.prefs().get_float("language"), stored);
+        const auto& tips = stored == 1.0f ? m.menu->ru_advices : m.menu->en_advices;
+        EXPECT_GE(tips.size(), 8u);
+        EXPECT_NE(std::find(tips.begin(), tips.end(), m.text("text_advice")), tips.end());
+    }
+}
+
+TEST(StartGame, NewGameLeavesOnlyTheRatingMark) {
+    for (const bool rated : {false, true}) {
+        SCOPED_TRACE(rated ? "rated before" : "never rated");
+        Menu m;
+        PrefStore& store = m.h.prefs();
+        store.set_int("moneys_save", 5000);
+        store.set_float("language", 1.0f);
+        store.set_int("continue_save", 1);
+        store.set_string("playername_save", "Олег");
+        store.set_int("purchased_house2_save", 1);
+        store.set_int("some_key_of_an_older_version", 7);
+        if (rated) store.set_int("no_rating_save", 1);
+        m.load();
+        m.press("button_newgame");
+        EXPECT_TRUE(m.clicked());
+        for (const KeyInfo& key : all_keys())
+            EXPECT_EQ(store.has_key(key.name), rated && key.name == "no_rating_save") << key.name;
+        EXPECT_FALSE(store.has_key("some_key_of_an_older_version"));
+        if (rated) {
+            EXPECT_EQ(store.get_int("no_rating_save"), 1);
+        }
+    }
+}
+
+TEST(StartGame, ChoosingACharacterStoresItAndTheSaveAtOnce) {
+    Menu m;
+    m.load();
+    m.press("button_newgame");
+    m.press("button_choose_woman");
+    EXPECT_EQ(m.h.prefs().get_int("sexual_character"), 2);
+    EXPECT_TRUE(m.h.prefs().has_key("continue_save"));
+    EXPECT_EQ(m.menu->name_field->text(), "Jane");
+    EXPECT_FALSE(m.h.prefs().has_key("playername_save"));
+
+    // Quitting on the name panel: the next start offers continue, drawn light.
+    Menu again;
+    again.h.prefs().set_int("continue_save", 1);
+    again.load();
+    EXPECT_EQ(again.menu->text_button_continue->color, glm::vec4(0.783f, 0.783f, 0.783f, 1.0f));
+    again.press("button_continue");
+    EXPECT_TRUE(again.in_city());
+}
+
+TEST(StartGame, TheChosenFigureDancesOnceAndTheCameraGlidesToIt) {
+    Menu m;
+    m.load();
+    m.press("button_newgame");
+    m.h.step();
+    m.press("button_choose_man");
+    const Animator& man = *m.menu->AnimController_man;
+    const auto dancing = [](const Animator& a) {
+        return a.get_bool("dance_1") || a.get_bool("dance_2") || a.get_bool("dance_3");
+    };
+    EXPECT_TRUE(dancing(man));
+    EXPECT_FALSE(dancing(*m.menu->AnimController_woman));
+    m.h.step_seconds(0.2);
+    EXPECT_FALSE(dancing(man));
+
+    const glm::vec3 from = m.menu->camera_choosemenu_point->transform().position();
+    const glm::vec3 to = m.menu->camera_man_point->transform().position();
+    m.h.step_seconds(1.5);
+    const glm::vec3 at = m.menu->Main_camera->transform().position();
+    EXPECT_LT(glm::distance(at, to), 0.03f * glm::distance(from, to));
+}
+
+TEST(StartGame, NamesAreCountedInUtf16CodeUnits) {
+    struct NameCase {
+        const char* name;
+        bool accepted;
+    };
+    const std::vector<NameCase> cases = {
+        {"", false},    {"Al", false},   {"Ян", false}, {"Bob", true}, {"Аня", true},
+        {"Max", true},  {"Jane", true},  {"\xF0\x9F\x98\x80", false},  // one emoji: two units
+        {"\xF0\x9F\x98\x80z", true},                                  // two code points, three units
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu m;
+        m.load();
+        m.press("button_newgame");
+        m.press("button_choose_woman");
+        if (std::string(c.name) != "Jane") m.menu->name_field->set_text(c.name);
+        m.press("button_name_select");
+        if (c.accepted) {
+            ASSERT_TRUE(m.in_city());
+            EXPECT_EQ(m.h.prefs().get_string("playername_save"), c.name);
+        } else {
+            EXPECT_FALSE(m.in_city());
+            EXPECT_FALSE(m.h.prefs().has_key("playername_save"));
+            EXPECT_TRUE(m.menu->input_error);
+            EXPECT_TRUE(m.clicked());
+        }
+    }
+}
+
+TEST(StartGame, TheRefusalCaptionHoldsThenFadesAway) {
+    Menu m;
+    m.load();
+    m.press("button_newgame");
+    m.press("button_choose_man");
+    m.menu->name_field->set_text("Al");
+    m.press("button_name_select");
+    m.h.step();
+    UiText& caption = *m.menu->input_error_text->get_component<UiText>();
+    EXPECT_TRUE(m.menu->input_error_text->active());
+    EXPECT_EQ(caption.color, glm::vec4(1.0f, 0.43f, 0.43f, 1.0f));
+    m.h.step_seconds(1.0);
+    EXPECT_GT(caption.color.a, 0.35f);
+    EXPECT_LT(caption.color.a, 0.65f);
+    m.h.step_seconds(1.0);
+    EXPECT_FALSE(m.menu->input_error);
+    EXPECT_FALSE(m.menu->input_error_text->active_self());
+}
+
+TEST(StartGame, ASingleTipClicksButNeverChanges) {
+    Menu m;
+    m.load();
+    m.menu->en_advices = {"Only this one."};
+    m.menu->text_advice->set_text("Only this one.");
+    m.menu->last_advice_nomber = 0;
+    for (int i = 0; i < 5; ++i) {
+        m.press("button_next_advice");
+        EXPECT_TRUE(m.clicked());
+        EXPECT_EQ(m.text("text_advice"), "Only this one.");
+        EXPECT_EQ(m.menu->last_advice_nomber, 0);
+    }
+}
+
+TEST(StartGame, NextTipShowsAnotherEntryOfTheList) {
+    Menu m;
+    m.load();
+    const std::vector<std::string>& tips = m.menu->en_advices;
+    int changes = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string before = m.text("text_advice");
+        m.press("button_next_advice");
+        const std::string after = m.text("text_advice");
+        ASSERT_NE(std::find(tips.begin(), tips.end(), after), tips.end());
+        EXPECT_EQ(after, tips[static_cast<std::size_t>(m.menu->last_advice_nomber)]);
+        if (after != before) ++changes;
+    }
+    EXPECT_GT(changes, 10);
+}
+
+TEST(StartGame, IdleCameraDriftsToPointOneThenBackAndRestartsAfterFifty) {
+    Menu m;
+    m.load();
+    Transform& cam = m.menu->Main_camera->transform();
+    const glm::vec3 p0 = m.menu->camera_default_point0->transform().position();
+    const glm::vec3 p1 = m.menu->camera_default_point1->transform().position();
+    const glm::vec3 middle = (p0 + p1) * 0.5f;
+    const auto frame_from = [&](float timer) {
+        cam.set_position(middle);
+        m.menu->cam_move_timer = timer;
+        m.h.step();
+        return cam.position();
+    };
+
+    glm::vec3 at = frame_from(10.0f);
+    EXPECT_LT(glm::distance(at, p1), glm::distance(middle, p1)) << "the first half heads for point 1";
+    at = frame_from(24.99f);  // crosses 25 in this frame
+    EXPECT_LT(glm::distance(at, p0), glm::distance(middle, p0)) << "the second half heads back to point 0";
+    at = frame_from(49.99f);  // passes 50: restarts, no move this frame
+    EXPECT_EQ(at, middle);
+    EXPECT_EQ(m.menu->cam_move_timer, 0.0f);
+    m.h.step();
+    EXPECT_LT(glm::distance(cam.position(), p1), glm::distance(middle, p1));
+}
+
+TEST(StartGame, ContinueWithoutASaveDoesNothingNotEvenAClick) {
+    Menu m;
+    m.load();
+    EXPECT_EQ(m.menu->text_button_continue->color, glm::vec4(0.245f, 0.245f, 0.245f, 1.0f));
+    m.press("button_continue");
+    EXPECT_FALSE(m.clicked());
+    m.h.step();
+    EXPECT_FALSE(m.in_city());
+    EXPECT_TRUE(m.menu->main_menu);
+}
+
+TEST(StartGame, OtherGamesOpensTheMakersPage) {
+    Menu m;
+    m.h.settings().maker_page_url = "https://play.example.com/store/apps/dev?id=42";
+    m.load();
+    m.press("button_othergames");
+    EXPECT_TRUE(m.clicked());
+    ASSERT_EQ(m.h.device().opened.size(), 1u);
+    EXPECT_EQ(m.h.device().opened[0], "https://play.example.com/store/apps/dev?id=42");
+}
+
+}  // namespace
+}  // namespace talmesa

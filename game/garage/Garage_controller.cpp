@@ -1,22 +1,424 @@
 #include "game/garage/Garage_controller.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/services/device.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/garage/GraphicsQuality.hpp"
+#include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/save_keys.hpp"
+#include "kits/vehicle/car_controller.hpp"
 
 namespace talmesa {
+
+namespace {
+void show(const Handle<GameObject>& o, bool on) {
+    if (o) o->set_active(on);
+}
+void set_text(const Handle<UiText>& t, std::string s) {
+    if (t) t->set_text(std::move(s));
+}
+std::string one_decimal(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v));
+    return buffer;
+}
+void set_shade(const Handle<UiText>& t, float grey) {
+    if (t) t->color = {grey, grey, grey, 1.0f};
+}
+}  // namespace
 
 void Garage_controller::awake() {
     PrefStore& store = prefs();
     // The first screen to read the language while it is unset decides it from the device, and stores it.
     const DeviceServices* device = engine().service<DeviceServices>();
     language_nomber = read_language(store, device ? device->language() : std::string());
+    const std::int32_t character = read(store, keys::sexual_character);
+    if (avatar_image) {
+        if (character == 2 && avatar_woman) avatar_image->set_sprite(avatar_woman);
+        if (character == 1 && avatar_man) avatar_image->set_sprite(avatar_man);
+    }
+    set_text(text_player_name, read(store, keys::playername_save));
     moneys = read(store, keys::moneys_save);
     gold_parts = read(store, keys::goldparts_save);
     power_engine_lvl = read(store, keys::power_engine_lvl_save);
     maxspeed_lvl = read(store, keys::maxspeed_lvl_save);
     game_quality = read(store, keys::GameQuality);
     sound_volume = read(store, keys::GameSoundVolume);
+}
+
+void Garage_controller::start() {
+    show(main_camera, true);
+    show(garage_camera, false);
+    panelDropActive_timer = 0.0f;
+    show(ui_panel_find_drop, false);
+    shop_slot1_give_money = 400;
+    shop_slot2_give_money = 500;
+    shop_slot3_give_part = 1;
+    set_text(text_shop_slot1_button, "смотреть");
+    set_text(text_shop_slot2_button, "1");
+    set_text(text_shop_slot3_button, "800");
+    BlackOutDisplay();
+}
+
+void Garage_controller::update() {
+    const float dt = clock().delta_time();
+    set_text(text_money_ingame, std::to_string(moneys));
+    set_text(text_gold_parts_ingame, std::to_string(gold_parts));
+    fade_step(dt);
+    if (panelDropActive) {
+        show(ui_panel_find_drop, true);
+        panelDropActive_timer += dt;
+        if (panelDropActive_timer > 5.0f) {
+            panelDropActive_timer = 0.0f;
+            show(ui_panel_find_drop, false);
+            panelDropActive = false;
+        }
+    }
+    if (AudioSystem* audio = engine().service<AudioSystem>()) audio->set_master_volume(sound_volume);
+    if (ui_settings_sound_slider) {
+        if (Slider* slider = ui_settings_sound_slider->get_component<Slider>()) {
+            slider->set_value_without_notify(sound_volume);
+        }
+    }
+    // The house income routines are not in the game yet; the requests are consumed.
+    add_money_forPurchaseHouse1 = false;
+    add_money_forPurchaseHouse2 = false;
+    add_money_forPurchaseHouse3 = false;
+}
+
+// --- the fade ---
+
+void Garage_controller::set_blackout_color(float alpha) {
+    for (const Handle<GameObject>& o : {blackout_garage, blackout_game}) {
+        if (!o) continue;
+        if (UiImage* image = o->get_component<UiImage>()) image->color = {0.0f, 0.0f, 0.0f, alpha};
+    }
+}
+
+void Garage_controller::BlackOutDisplay() {
+    blackout_timer = 0.0f;
+    blackout_a = 1.0f;
+    set_blackout_color(1.0f);
+    BlackOutDisplay_action = true;
+}
+
+void Garage_controller::fade_step(float dt) {
+    if (!BlackOutDisplay_action) {
+        show(blackout_garage, false);
+        show(blackout_game, false);
+        return;
+    }
+    show(blackout_garage, true);
+    show(blackout_game, true);
+    blackout_timer += dt;
+    if (blackout_timer > 0.1f) {
+        // The drawn opacity is the one from before this step: the screen lags a frame.
+        set_blackout_color(blackout_a);
+        blackout_a = std::clamp(blackout_a - 1.4f * dt, 0.0f, 1.0f);
+    }
+    if (blackout_a <= 0.0f) BlackOutDisplay_action = false;
+}
+
+// --- the refresh ---
+
+void Garage_controller::apply_row(int level, bool power) {
+    if (level < 0 || level > kMaxLevel) return;
+    const LevelRow& row = (power ? kPowerRows : kSpeedRows)[static_cast<std::size_t>(level)];
+    if (main_car) {
+        if (CarController* car = main_car->get_component<CarController>()) {
+            (power ? car->engine_power : car->max_speed) = row.car_value;
+        }
+    }
+    (power ? current_cost_money_upgrade_powerengine : current_cost_money_upgrade_maxspeed) = row.next_money;
+    (power ? current_cost_goldparts_upgrade_powerengine : current_cost_goldparts_upgrade_maxspeed) = row.next_gold_parts;
+    (power ? feature_power_float : feature_speed_float) = row.rating;
+    const bool top = level == kMaxLevel;
+    show(power ? textobj_button_upgrade_power_maxlvl : textobj_button_upgrade_speed_maxlvl, top);
+    show(power ? buttonpanel_cost_powerupgrade : buttonpanel_cost_speedupgrade, !top);
+    const auto& segments = power ? green_powerengine_lvl : green_maxspeed_lvl;
+    for (int i = 0; i < kMaxLevel; ++i) show(segments[static_cast<std::size_t>(i)], i < level);
+}
+
+void Garage_controller::InsertAllText() {
+    set_text(text_money, std::to_string(moneys));
+    set_text(text_gold_parts, std::to_string(gold_parts));
+
+    apply_row(power_engine_lvl, true);
+    power_engine_lvl = std::clamp(power_engine_lvl, 0, kMaxLevel);
+    apply_row(maxspeed_lvl, false);
+    maxspeed_lvl = std::clamp(maxspeed_lvl, 0, kMaxLevel);
+
+    set_text(text_button_upgrade_power_money_cost, std::to_string(current_cost_money_upgrade_powerengine));
+    set_text(text_button_upgrade_power_goldpart_cost, std::to_string(current_cost_goldparts_upgrade_powerengine));
+    set_text(text_button_upgrade_speed_money_cost, std::to_string(current_cost_money_upgrade_maxspeed));
+    set_text(text_button_upgrade_speed_goldpart_cost, std::to_string(current_cost_goldparts_upgrade_maxspeed));
+    const float t = std::clamp(static_cast<float>(power_engine_lvl + maxspeed_lvl) / 12.0f, 0.0f, 1.0f);
+    feature_control_float = 3.6f + (10.0f - 3.6f) * t;
+    auto bar = [](const Handle<GameObject>& line, float rating) {
+        if (line) line->transform().set_local_scale({rating / 10.0f, 1.0f, 1.0f});
+    };
+    bar(feature_power_line, feature_power_float);
+    bar(feature_speed_line, feature_speed_float);
+    bar(feature_control_line, feature_control_float);
+    set_text(text_feature_power_float, one_decimal(feature_power_float));
+    set_text(text_feature_speed_float, one_decimal(feature_speed_float));
+    set_text(text_feature_control_float, one_decimal(feature_control_float));
+
+    if (game_quality == 2) {
+        set_shade(text_button_quality_low, kShadeSelected);
+        set_shade(text_button_quality_high, kShadeOther);
+    } else if (game_quality == 1) {
+        set_shade(text_button_quality_high, kShadeSelected);
+        set_shade(text_button_quality_low, kShadeOther);
+    }
+    if (language_nomber == 0.0f) {
+        set_shade(text_button_language_en, kShadeSelected);
+        set_shade(text_button_language_ru, kShadeOther);
+    } else if (language_nomber == 1.0f) {
+        set_shade(text_button_language_ru, kShadeSelected);
+        set_shade(text_button_language_en, kShadeOther);
+    }
+    int level = 0;
+    if (game_quality == 1) level = kQualityLevelHigh;
+    if (game_quality == 2) level = kQualityLevelLow;
+    if (level != 0) {
+        engine_quality_level_ = level;
+        if (GraphicsQuality* quality = engine().service<GraphicsQuality>()) quality->set_quality_level(level);
+    }
+
+    write_labels();
+}
+
+void Garage_controller::write_labels() {
+    const bool ru = language_nomber == 1.0f;
+    if (!ru && language_nomber != 0.0f) return;
+    auto say = [ru](const Handle<UiText>& t, const char* russian, const char* english) {
+        set_text(t, ru ? russian : english);
+    };
+    const std::shared_ptr<const Image>* icon = nullptr;
+    const char* title_ru = nullptr;
+    const char* title_en = nullptr;
+    switch (selector_garage_names) {
+        case 1: title_ru = "мой гараж", title_en = "my garage", icon = &maingarage_icon; break;
+        case 2: title_ru = "улучшения", title_en = "upgrades", icon = &upgrademenu_icon; break;
+        case 4: title_ru = "тюнинг", title_en = "tuning", icon = &tuningmenu_icon; break;
+        default: break;
+    }
+    if (icon) {
+        say(text_menugarage_name, title_ru, title_en);
+        if (maingarage_image && *icon) maingarage_image->set_sprite(*icon);
+    }
+    say(text_menugarage_name_shop, "магазин", "shop");
+    say(text_menugarage_name_setting, "настройки", "settings");
+    say(text_button_back_to_game, "в игру", "to game");
+    say(text_button_back_to_maingarage, "назад", "back");
+    say(text_button_back_to_menuupgrades, "назад", "back");
+    say(text_button_menuupgrades, "улучшения", "upgrades");
+    say(text_button_menutuning, "открыть", "open");
+    say(text_button_menushop, "магазин", "shop");
+    say(text_feature_power, "мощность", "power");
+    say(text_feature_speed, "скорость", "speed");
+    say(text_feature_control, "управление", "control");
+    const std::string power_level = std::to_string(power_engine_lvl) + ")";
+    const std::string speed_level = std::to_string(maxspeed_lvl) + ")";
+    set_text(text_upgrade_powerengine_name, (ru ? "мощность (" : "power (") + power_level);
+    set_text(text_upgrade_maxspeed_name, (ru ? "скорость (" : "speed (") + speed_level);
+    say(text_upgrade_tuning_name, "тюнинг", "tuning");
+    say(text_button_upgrade_power_maxlvl, "макс. уровень", "max lvl");
+    say(text_button_upgrade_speed_maxlvl, "макс. уровень", "max lvl");
+    say(text_shop_slot1_name, "бесплатно", "free");
+    say(text_shop_slot2_name, "пункт обмена", "exchange");
+    say(text_shop_slot3_name, "пункт обмена", "exchange");
+    say(text_shop_button_back, "назад", "back");
+    say(text_quality_graphic, "качество графики", "graphics quality");
+    say(text_button_quality_low, "низкое", "low");
+    say(text_button_quality_high, "высокое", "high");
+    say(text_language_game, "язык игры", "language");
+    say(text_button_language_en, "английский", "english");
+    say(text_button_language_ru, "русский", "russian");
+    say(text_sound_volume, "громкость звуков", "volume of sounds");
+    say(text_privacypolicy, "политика конфеденциальности", "privacy policy");
+    say(text_button_settings_back, "назад", "back");
+    say(text_drop_unlock, "разблокировано !", "unlocked !");
+    say(text_changewheels, "изменить колеса", "change wheels");
+    say(text_changecolors, "изменить цвет", "change color");
+    say(text_changetinted, "затонировать", "tinting the glass");
+    say(text_changesuspension, "подвеска", "suspension");
+    say(text_changespoiler, "спойлер", "spoiler");
+}
+
+// --- buttons ---
+
+void Garage_controller::click() {
+    AudioSource* source = game_object().get_component<AudioSource>();
+    if (!source || !click_sound) return;
+    source->set_clip(click_sound);
+    source->play();
+}
+
+Upgrade_tuning* Garage_controller::tuning() { return game_object().get_component<Upgrade_tuning>(); }
+
+void Garage_controller::refresh() {
+    if (Upgrade_tuning* t = tuning()) t->InsertAllParametrs();
+    InsertAllText();
+    BlackOutDisplay();
+}
+
+void Garage_controller::button_garage_enter() {
+    click();
+    show(main_camera, false);
+    show(garage_camera, true);
+    selector_garage_names = 1;
+    refresh();
+    show(ui_garage, true);
+    show(ui_game, false);
+    show(ui_mainpanel, true);
+    show(ui_leftfeaturepanel, true);
+    show(ui_upgradepanel, false);
+    show(ui_tuningpanel, false);
+    show(ui_shoppanel, false);
+    show(ui_settingpanel, false);
+    show(my_garage_text, true);
+    show(shop_text, false);
+    show(setting_text, false);
+    show(my_garage_avatar, true);
+    show(shop_avatar, false);
+    show(setting_avatar, false);
+}
+
+void Garage_controller::button_garage_exit() {
+    click();
+    show(main_camera, true);
+    show(garage_camera, false);
+    BlackOutDisplay();
+    show(ui_game, true);
+    show(ui_garage, false);
+}
+
+void Garage_controller::button_upgrade_enter() {
+    click();
+    selector_garage_names = 2;
+    refresh();
+    show(ui_leftfeaturepanel, true);
+    show(ui_upgradepanel, true);
+    show(ui_mainpanel, false);
+    show(ui_tuningpanel, false);
+}
+
+void Garage_controller::button_upgrade_exit_to_maingarage() {
+    click();
+    selector_garage_names = 1;
+    refresh();
+    show(ui_mainpanel, true);
+    show(ui_leftfeaturepanel, true);
+    show(ui_upgradepanel, false);
+    show(ui_tuningpanel, false);
+}
+
+void Garage_controller::button_tuning_enter() {
+    click();
+    selector_garage_names = 4;
+    refresh();
+    if (Upgrade_tuning* t = tuning()) t->button_select_menu_changewheels();
+    show(ui_tuningpanel, true);
+    show(ui_mainpanel, false);
+    show(ui_leftfeaturepanel, false);
+    show(ui_upgradepanel, false);
+}
+
+void Garage_controller::button_tuning_exit_to_upgrademenu() {
+    click();
+    selector_garage_names = 2;
+    refresh();
+    show(ui_leftfeaturepanel, true);
+    show(ui_upgradepanel, true);
+    show(ui_mainpanel, false);
+    show(ui_tuningpanel, false);
+}
+
+void Garage_controller::button_shop_enter() {
+    click();
+    show(ui_shoppanel, true);
+    show(shop_text, true);
+    show(my_garage_text, false);
+    show(setting_text, false);
+    show(shop_avatar, true);
+    show(my_garage_avatar, false);
+    show(setting_avatar, false);
+}
+
+void Garage_controller::button_shop_exit() {
+    click();
+    show(ui_shoppanel, false);
+    show(my_garage_text, true);
+    show(shop_text, false);
+    show(setting_text, false);
+    show(my_garage_avatar, true);
+    show(shop_avatar, false);
+    show(setting_avatar, false);
+}
+
+void Garage_controller::button_setting_enter() {
+    click();
+    show(ui_settingpanel, true);
+    show(ui_shoppanel, false);
+    show(setting_text, true);
+    show(my_garage_text, false);
+    show(shop_text, false);
+    show(setting_avatar, true);
+    show(my_garage_avatar, false);
+    show(shop_avatar, false);
+}
+
+void Garage_controller::button_setting_exit() {
+    click();
+    show(ui_settingpanel, false);
+    show(ui_shoppanel, false);
+    show(my_garage_text, true);
+    show(shop_text, false);
+    show(setting_text, false);
+    show(my_garage_avatar, true);
+    show(shop_avatar, false);
+    show(setting_avatar, false);
+}
+
+void Garage_controller::button_shop_clicksound() { click(); }
+
+void Garage_controller::upgrade(std::int32_t& level, std::int32_t money_price, std::int32_t parts_price, bool power) {
+    click();
+    // The top level has no next step; pressing it again buys nothing.
+    if (level >= kMaxLevel) return;
+    if (moneys < money_price || gold_parts < parts_price) {
+        button_shop_enter();
+        return;
+    }
+    moneys -= money_price;
+    gold_parts -= parts_price;
+    level += 1;
+    PrefStore& store = prefs();
+    write(store, power ? keys::power_engine_lvl_save : keys::maxspeed_lvl_save, level);
+    write(store, keys::moneys_save, moneys);
+    write(store, keys::goldparts_save, gold_parts);
+    Upgrade_tuning* t = tuning();
+    if (t) t->InsertAllParametrs();
+    InsertAllText();
+    if (t) t->DapCar();
+}
+
+void Garage_controller::button_upgrade_powerengine() {
+    upgrade(power_engine_lvl, current_cost_money_upgrade_powerengine, current_cost_goldparts_upgrade_powerengine, true);
+}
+
+void Garage_controller::button_upgrade_maxspeed() {
+    upgrade(maxspeed_lvl, current_cost_money_upgrade_maxspeed, current_cost_goldparts_upgrade_maxspeed, false);
 }
 
 }  // namespace talmesa

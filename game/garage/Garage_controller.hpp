@@ -1,29 +1,190 @@
 #pragma once
 // The garage controller of the city. The economy's two counters live here,
-// one copy for the whole run; the rest of the garage builds on this class.
+// one copy for the whole run. It switches between the city view and the
+// garage view, moves between the garage's screens, sells the engine
+// upgrades, writes every garage text in the player's language, runs the
+// short fade from black and shows the part-found panel.
+#include <array>
 #include <cstdint>
+#include <memory>
 
+#include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/handle.hpp"
 
 namespace talmesa {
+
+struct Image;
+class UiImage;
+class UiText;
+class Upgrade_tuning;
 
 class Garage_controller : public Component {
 public:
     // The player's money and gold parts. Reloaded from the store whenever the
-    // city's garage controller is created; every other Part changes them directly.
+    // city's garage controller is created; every other part of the game changes them directly.
     static inline std::int32_t moneys = 0;
     static inline std::int32_t gold_parts = 0;
-
-    // 1 selects the Russian texts, 0 the English ones; every label of the city reads it.
-    float language_nomber = 0.0f;
-
-    // Settings and levels, as loaded from the store.
+    // 1 high, 2 low.
     static inline std::int32_t game_quality = 1;
+
+    // One row of an upgrade table: what a level puts on the car and the screen.
+    struct LevelRow {
+        float car_value;  // engine power, or the forward speed limit in km/h
+        std::int32_t next_money;
+        std::int32_t next_gold_parts;
+        float rating;  // 0..10
+    };
+    static constexpr int kMaxLevel = 6;
+    static constexpr std::array<LevelRow, kMaxLevel + 1> kPowerRows{{{60, 600, 1, 1.5f},
+                                                                     {72, 1500, 2, 2.9f},
+                                                                     {88, 2500, 3, 4.3f},
+                                                                     {108, 3800, 4, 5.7f},
+                                                                     {130, 5500, 6, 7.1f},
+                                                                     {155, 8000, 10, 8.5f},
+                                                                     {185, 0, 0, 10.0f}}};
+    static constexpr std::array<LevelRow, kMaxLevel + 1> kSpeedRows{{{80, 500, 1, 2.3f},
+                                                                     {100, 1200, 2, 3.4f},
+                                                                     {120, 2000, 3, 4.7f},
+                                                                     {140, 3300, 4, 6.1f},
+                                                                     {160, 4500, 5, 7.4f},
+                                                                     {180, 6500, 7, 8.7f},
+                                                                     {210, 0, 0, 10.0f}}};
+    // Engine quality levels for game_quality 1 (high) and 2 (low).
+    static constexpr int kQualityLevelHigh = 3;
+    static constexpr int kQualityLevelLow = 1;
+    static constexpr float kShadeSelected = 0.45f;
+    static constexpr float kShadeOther = 0.85f;
+
+    // --- set when the scene is built ---
+    Handle<GameObject> ui_game;
+    Handle<GameObject> ui_garage;
+    Handle<GameObject> ui_mainpanel;
+    Handle<GameObject> ui_upgradepanel;
+    Handle<GameObject> ui_tuningpanel;
+    Handle<GameObject> ui_leftfeaturepanel;
+    Handle<GameObject> ui_shoppanel;
+    Handle<GameObject> ui_settingpanel;
+    Handle<GameObject> ui_panel_find_drop;
+    Handle<UiImage> image_drop_panel;
+    std::shared_ptr<const Image> wheel03sprite, wheel04sprite, wheel05sprite, spoiler02sprite, spoiler03sprite;
+    Handle<UiText> text_drop_unlock;
+    bool panelDropActive = false;
+    float panelDropActive_timer = 0.0f;
+    Handle<GameObject> textobj_button_upgrade_power_maxlvl;
+    Handle<GameObject> buttonpanel_cost_powerupgrade;
+    std::array<Handle<GameObject>, kMaxLevel> green_powerengine_lvl;  // segments 1..6
+    Handle<GameObject> textobj_button_upgrade_speed_maxlvl;
+    Handle<GameObject> buttonpanel_cost_speedupgrade;
+    std::array<Handle<GameObject>, kMaxLevel> green_maxspeed_lvl;  // segments 1..6
+    Handle<GameObject> feature_power_line, feature_speed_line, feature_control_line;
+    Handle<GameObject> ui_settings_sound_slider;
+    Handle<GameObject> my_garage_text, shop_text, setting_text;
+    Handle<GameObject> my_garage_avatar, shop_avatar, setting_avatar;
+    Handle<UiImage> avatar_image;
+    Handle<UiImage> maingarage_image;
+    std::shared_ptr<const Image> avatar_man, avatar_woman;
+    std::shared_ptr<const Image> maingarage_icon, upgrademenu_icon, tuningmenu_icon;
+
+    // --- its own ---
+    // Which screen the title names: 1 main garage, 2 upgrades, 4 tuning; 0 before the first visit.
+    int selector_garage_names = 0;
+    std::int32_t current_cost_money_upgrade_powerengine = 0;
+    std::int32_t current_cost_goldparts_upgrade_powerengine = 0;
+    std::int32_t current_cost_money_upgrade_maxspeed = 0;
+    std::int32_t current_cost_goldparts_upgrade_maxspeed = 0;
+    std::int32_t shop_slot1_give_money = 0;
+    std::int32_t shop_slot2_give_money = 0;
+    std::int32_t shop_slot3_give_part = 0;
+    float feature_power_float = 0.0f;
+    float feature_speed_float = 0.0f;
+    float feature_control_float = 0.0f;
     float sound_volume = 0.7f;
     std::int32_t power_engine_lvl = 0;
     std::int32_t maxspeed_lvl = 0;
 
+    // --- set when the scene is built ---
+    Handle<GameObject> main_car;
+    Handle<GameObject> main_camera;
+    Handle<GameObject> garage_camera;
+    Handle<UiText> text_money_ingame, text_gold_parts_ingame;
+    Handle<UiText> text_player_name;
+    Handle<UiText> text_money, text_gold_parts;
+    Handle<UiText> text_menugarage_name, text_menugarage_name_shop, text_menugarage_name_setting;
+    Handle<UiText> text_button_back_to_game, text_button_back_to_maingarage, text_button_back_to_menuupgrades;
+    Handle<UiText> text_button_menuupgrades, text_button_menutuning, text_button_menushop;
+    Handle<UiText> text_feature_power, text_feature_power_float;
+    Handle<UiText> text_feature_speed, text_feature_speed_float;
+    Handle<UiText> text_feature_control, text_feature_control_float;
+    Handle<UiText> text_upgrade_powerengine_name, text_upgrade_maxspeed_name, text_upgrade_tuning_name;
+    Handle<UiText> text_button_upgrade_power_money_cost, text_button_upgrade_power_goldpart_cost;
+    Handle<UiText> text_button_upgrade_speed_money_cost, text_button_upgrade_speed_goldpart_cost;
+    Handle<UiText> text_button_upgrade_power_maxlvl, text_button_upgrade_speed_maxlvl;
+    Handle<UiText> text_shop_slot1_name, text_shop_slot1_prize_money_count, text_shop_slot1_button;
+    Handle<UiText> text_shop_slot2_name, text_shop_slot2_prize_money_count, text_shop_slot2_button;
+    Handle<UiText> text_shop_slot3_name, text_shop_slot3_prize_part_count, text_shop_slot3_button;
+    Handle<UiText> text_shop_button_back;
+    Handle<UiText> text_changewheels, text_changecolors, text_changetinted, text_changesuspension, text_changespoiler;
+    Handle<UiText> text_quality_graphic, text_button_quality_low, text_button_quality_high;
+    Handle<UiText> text_language_game, text_button_language_en, text_button_language_ru;
+    Handle<UiText> text_sound_volume, text_privacypolicy, text_button_settings_back;
+    Handle<GameObject> blackout_garage;
+    Handle<GameObject> blackout_game;
+
+    // --- its own ---
+    bool BlackOutDisplay_action = false;
+    float blackout_timer = 0.0f;
+    float blackout_a = 0.0f;
+
+    // 1 selects the Russian texts, 0 the English ones; every label of the city reads it.
+    float language_nomber = 0.0f;
+
+    // Raised by the houses and the realtor to start a house's income.
+    bool add_money_forPurchaseHouse1 = false;
+    bool add_money_forPurchaseHouse2 = false;
+    bool add_money_forPurchaseHouse3 = false;
+
+    ClipPtr click_sound;
+
+    // The engine quality level the last refresh asked for (0 before any).
+    int engine_quality_level() const { return engine_quality_level_; }
+
     void awake() override;
+    void start() override;
+    void update() override;
+
+    // Called by other behaviours.
+    void BlackOutDisplay();
+    void InsertAllText();
+
+    // Bound to the buttons of the city and garage layers.
+    void button_garage_enter();
+    void button_garage_exit();
+    void button_upgrade_enter();
+    void button_upgrade_exit_to_maingarage();
+    void button_tuning_enter();
+    void button_tuning_exit_to_upgrademenu();
+    void button_shop_enter();
+    void button_shop_exit();
+    void button_setting_enter();
+    void button_setting_exit();
+    void button_upgrade_powerengine();
+    void button_upgrade_maxspeed();
+    void button_shop_clicksound();
+
+private:
+    void click();
+    Upgrade_tuning* tuning();
+    // Tuning labels, then the garage's own, then the fade: every screen change.
+    void refresh();
+    void set_blackout_color(float alpha);
+    void fade_step(float dt);
+    // Shared by both upgrade buttons.
+    void upgrade(std::int32_t& level, std::int32_t money_price, std::int32_t parts_price, bool power);
+    void apply_row(int level, bool power);
+    void write_labels();
+
+    int engine_quality_level_ = 0;
 };
 
 }  // namespace talmesa

@@ -7,6 +7,7 @@
 
 #include "content/cars/traffic_cars.hpp"
 #include "content/city/city_layout.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/random.hpp"
@@ -30,7 +31,11 @@ public:
     Handle<GameObject> car;
 
     void update() override {
-        if (!hub) hub = HubRef::find(scene());
+        // The hub is looked for now and then, not every frame: finding it scans the scene.
+        if (!hub && clock().time() >= next_hub_search_) {
+            hub = HubRef::find(scene());
+            next_hub_search_ = clock().time() + 1.0;
+        }
         TrafficManager* m = manager.get();
         if (!m) return;
         GameObject* want = (hub && hub->driving() && car) ? car.get() : player.get();
@@ -39,6 +44,7 @@ public:
 
 private:
     HubRef hub;
+    double next_hub_search_ = 0.0;
 };
 
 // Meshes are shared by every car of a body, so they are built once per city.

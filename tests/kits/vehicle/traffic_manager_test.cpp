@@ -17,6 +17,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
+#include "tests/kits/vehicle/vehicle_rig.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {
@@ -310,6 +311,38 @@ TEST(TrafficManager, PlayerPositionFollowsTheReferenceAndKeepsTheLastOneWhenItGo
     car->destroy();
     h.step();
     EXPECT_EQ(manager->player_position(), glm::vec3(31.0f, 0.0f, 40.0f));
+}
+
+TEST(TrafficCity, MeasuresFromTheCarWhileThePlayerDrivesAndPutsVehiclesOnTheRoad) {
+    Harness h;
+    auto layout = shared_city_layout(h.log());
+    ASSERT_TRUE(layout);
+    vehicle_testing::FakeHub* hub = nullptr;
+    GameObject* player = nullptr;
+    GameObject* car = nullptr;
+    TrafficManager* manager = nullptr;
+    h.load_fixture([&](Scene& s) {
+        hub = &s.create_object("hub").add_component<vehicle_testing::FakeHub>();
+        player = &s.create_object("player");
+        player->transform().set_position(layout->player_start.position);
+        car = &s.create_object("car");
+        car->transform().set_position(layout->car_start.position);
+        manager = &add_city_traffic(s, *layout, *player, *car);
+    });
+    h.step(60 * 3);
+    EXPECT_EQ(manager->player_reference(), player);
+    ASSERT_GT(manager->live_cars(), 0);
+    for (TrafficCar* c : manager->cars()) {
+        EXPECT_EQ(c->game_object().tag(), "Vehicle");
+        EXPECT_NE(c->game_object().get_component<Rigidbody>(), nullptr);
+        EXPECT_NEAR(c->transform().position().y, layout->heights.road, 1e-4f);
+    }
+    hub->is_driving = true;
+    h.step();
+    EXPECT_EQ(manager->player_reference(), car);
+    hub->is_driving = false;
+    h.step();
+    EXPECT_EQ(manager->player_reference(), player);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace talmesa {
 namespace {
 
 constexpr int kSegments = 22;
-constexpr float kDial = 250.0f;  // reference pixels across
+constexpr float kDial = 230.0f;  // reference pixels across
 
 }  // namespace
 
@@ -32,7 +32,7 @@ DrivingDisplay& make_driving_display(Scene& scene, GameObject& canvas, GameObjec
 
     UiImage& dial = make_image(scene, "speedometer", canvas, ui_colors::panel, kDial * 0.5f);
     dial.raycast_target = false;
-    dial.game_object().get_component<RectTransform>()->place(anchors::bottom, {0.0f, 24.0f}, {kDial, kDial});
+    dial.game_object().get_component<RectTransform>()->place(anchors::top, {0.0f, -24.0f}, {kDial, kDial});
     display.speedometer = &dial.game_object();
 
     // The ring: from bottom left round the top to bottom right, like a needle's sweep.
@@ -48,7 +48,7 @@ DrivingDisplay& make_driving_display(Scene& scene, GameObject& canvas, GameObjec
         display.dial_segments.emplace_back(&seg);
     }
 
-    UiText& number = make_text(scene, "speed", dial.game_object(), "0", 72);
+    UiText& number = make_text(scene, "speed", dial.game_object(), "0", 68);
     number.bold = true;
     number.shadow = true;
     number.wrap = false;
@@ -57,7 +57,7 @@ DrivingDisplay& make_driving_display(Scene& scene, GameObject& canvas, GameObjec
     UiText& unit = make_text(scene, "unit", dial.game_object(), "km/h", 28);
     unit.color = ui_colors::hint;
     unit.wrap = false;
-    unit.game_object().get_component<RectTransform>()->place(anchors::center, {0.0f, -52.0f}, {160.0f, 40.0f});
+    unit.game_object().get_component<RectTransform>()->place(anchors::center, {0.0f, -48.0f}, {160.0f, 40.0f});
 
     dial.game_object().set_active(false);
     return display;

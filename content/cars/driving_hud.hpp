@@ -1,8 +1,9 @@
 #pragma once
-// The speedometer of the driving screen: a round dark dial at the bottom
-// centre (between the steering pad and the pedals), a ring of segments that
-// light up with speed, the speed in large type and "km/h" under it. It comes
-// with its DrivingDisplay on the canvas, wired to the car and its camera.
+// The speedometer of the driving screen: a round dark dial at the top centre
+// (the bottom centre is where the chase view puts the car, and the thumbs
+// have the corners), a ring of segments that light up with speed, the speed
+// in large type and "km/h" under it. It comes with its DrivingDisplay on the
+// canvas, wired to the car and its camera.
 namespace talmesa {
 
 class DrivingDisplay;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/game_object.hpp"
@@ -217,7 +219,7 @@ void CarController::place_visuals() {
         // A locked wheel stops turning even though Bullet keeps counting.
         const float turned = info.m_rotation - last_rotation_[i];
         last_rotation_[i] = info.m_rotation;
-        if (!w->locked_) w->spin_angle_ = std::fmod(w->spin_angle_ + turned, 2.0f * 3.14159265f);
+        if (!w->locked_) w->spin_angle_ = std::fmod(w->spin_angle_ + turned, glm::two_pi<float>());
         if (loaded) {
             any_ground = true;
             worst_grip = std::min(worst_grip, w->grip_);

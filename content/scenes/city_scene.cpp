@@ -1,6 +1,8 @@
 // The city: the static world, the player on foot and the car, the cameras,
 // the screen layer and the behaviours that run the game.
 #include "content/cars/player_car.hpp"
+#include "content/garage/garage_screens.hpp"
+#include "content/menu/scene_fade.hpp"
 #include "content/economy/city_coins.hpp"
 #include "content/people/player_character.hpp"
 #include "content/scenes/city_driving.hpp"
@@ -72,6 +74,7 @@ void build_city_scene(Scene& scene) {
     GameObject& garage_object = scene.create_object(std::string(names::garage_controller));
     garage_object.add_component<Garage_controller>();
     add_city_coins(scene);
+    add_city_garage(scene, hud, car, camera, layout.get());
 
     LocationCaption& caption = hud.location_text->game_object().add_component<LocationCaption>();
     caption.layout = layout;
@@ -135,6 +138,9 @@ void build_city_scene(Scene& scene) {
     hud.find_car_button->on_click.add([w = Handle<Game_controller>(&world)] {
         if (w) w->ButtonTeleportMainCar();
     });
+
+    // The city, like every scene, comes up out of black.
+    make_scene_fade(scene);
 }
 
 }  // namespace talmesa

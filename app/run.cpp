@@ -25,6 +25,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/services/app_settings.hpp"
 #include "engine/services/device.hpp"
+#include "engine/services/overlay_services.hpp"
 #include "engine/services/web.hpp"
 
 namespace talmesa {
@@ -216,6 +217,12 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     // Declared after the engine, so its requests are done before the engine goes.
     CurlWebClient web(engine);
     engine.provide<WebClient>(web);
+    // No advertising network or app store here: both are layers of the game's own.
+    Connectivity connectivity(web, settings.connectivity_url);
+    OverlayAdService adverts(engine, connectivity, settings);
+    engine.provide<AdService>(adverts);
+    OverlayReviewService review(engine, connectivity);
+    engine.provide<ReviewService>(review);
     register_scenes(engine);
 
     install_stop_signals();

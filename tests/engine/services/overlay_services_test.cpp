@@ -1,0 +1,116 @@
+// The in-game advert and review layers: readiness from the connection,
+// how an advert ends, and the review dialog's answers.
+#include <gtest/gtest.h>
+
+#include "engine/services/overlay_services.hpp"
+#include "engine/ui/button.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+WebResult ok_reply() {
+    WebResult r;
+    r.ok = true;
+    r.status = 200;
+    return r;
+}
+
+// A short advert, set before the service reads the settings.
+struct ShortAdvertHarness : Harness {
+    ShortAdvertHarness() {
+        settings().advert_length_seconds = 3.0;
+        settings().advert_skippable_after = 1.0;
+    }
+};
+
+struct Layers {
+    std::vector<AdOutcome> outcomes;
+    ShortAdvertHarness h;
+    Connectivity connectivity{h.web(), "https://talmesa.games/ping"};
+    OverlayAdService ads{h.engine(), connectivity, h.settings()};
+    OverlayReviewService review{h.engine(), connectivity};
+
+    explicit Layers(bool online) {
+        if (online) h.web().queue_reply(ok_reply());
+        h.load_fixture([](Scene&) {});
+        ads.is_ready();  // asks the page
+        h.step(2);
+    }
+    void show() {
+        ads.show("rewardedVideo", [this](AdOutcome o) { outcomes.push_back(o); });
+    }
+    void click(const char* name) {
+        GameObject* b = h.scene().find(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->get_component<Button>()->click();
+    }
+};
+
+TEST(ServicesOverlay, AdvertReadyOnlyWhenTheConnectionAnswers) {
+    Layers offline(false);
+    EXPECT_FALSE(offline.ads.is_ready());
+    offline.show();
+    EXPECT_EQ(offline.outcomes, (std::vector<AdOutcome>{AdOutcome::failed}));
+    Layers online(true);
+    EXPECT_TRUE(online.ads.is_ready());
+    EXPECT_EQ(online.h.web().requested().front(), "https://talmesa.games/ping");
+}
+
+TEST(ServicesOverlay, AdvertPlaysToItsEndOnce) {
+    Layers l(true);
+    l.show();
+    EXPECT_FALSE(l.ads.is_ready()) << "one advert at a time";
+    l.h.step_seconds(0.5);
+    EXPECT_EQ(l.h.find("advert_skip"), nullptr) << "no skipping at first";
+    l.h.step_seconds(2.4);
+    EXPECT_TRUE(l.outcomes.empty());
+    l.h.step_seconds(0.3);
+    EXPECT_EQ(l.outcomes, (std::vector<AdOutcome>{AdOutcome::finished}));
+    l.h.step_seconds(2.0);
+    EXPECT_EQ(l.outcomes.size(), 1u);
+    EXPECT_EQ(l.h.find("AdvertOverlay"), nullptr);
+}
+
+TEST(ServicesOverlay, SkippingOrLeavingTheSceneEndsTheAdvertWithoutReward) {
+    Layers l(true);
+    l.show();
+    l.h.step_seconds(1.2);
+    l.click("advert_skip");
+    l.h.step();
+    EXPECT_EQ(l.outcomes, (std::vector<AdOutcome>{AdOutcome::skipped}));
+
+    Layers gone(true);
+    gone.show();
+    gone.h.step();
+    gone.h.load_fixture([](Scene&) {});
+    EXPECT_EQ(gone.outcomes, (std::vector<AdOutcome>{AdOutcome::failed}));
+}
+
+TEST(ServicesOverlay, ReviewNeedsAConnectionAndATicketGoodForOneReview) {
+    Layers offline(false);
+    Pending<ReviewResult> refused = offline.review.request_review();
+    offline.h.step();
+    EXPECT_FALSE(refused.value().ok);
+
+    Layers l(true);
+    Pending<ReviewResult> ticket = l.review.request_review();
+    l.h.step();
+    ASSERT_TRUE(ticket.value().ok);
+    Pending<ReviewResult> shown = l.review.launch_review(ticket.value().ticket);
+    l.h.step();
+    EXPECT_FALSE(shown.ready()) << "waits for the player";
+    l.click("review_star_4");
+    l.click("review_send");
+    EXPECT_TRUE(shown.ready());
+    EXPECT_TRUE(shown.value().ok);
+    EXPECT_TRUE(l.h.log().contains("review: 4 stars"));
+    Pending<ReviewResult> again = l.review.launch_review(ticket.value().ticket);
+    l.h.step();
+    EXPECT_FALSE(again.value().ok) << "a ticket is used up";
+}
+
+}  // namespace
+}  // namespace talmesa

@@ -255,12 +255,17 @@ void TrafficManager::drive(float dt) {
         if (list.empty()) used_lanes_.push_back(car->lane);
         list.push_back(i);
     }
-    for (const Handle<TrafficCar>& h : cars_) {
-        TrafficCar* car = h.get();
+    ++steps_;
+    const std::uint64_t every = static_cast<std::uint64_t>(std::max(1, settings.ray_every));
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+        TrafficCar* car = cars_[i].get();
         if (!car || !car->active_and_enabled()) continue;
         const glm::vec2 dir = network_->direction_at(car->lane, car->s);
         const Leader leader = leader_in_lanes(*car);
-        const float obstacle = obstacle_gap(*car, dir);
+        // Rays are the dear part: each car casts one every few steps, the
+        // cars taking turns, and in between counts the obstacle as standing.
+        if ((steps_ + i) % every == 0) car->obstacle_distance = obstacle_gap(*car, dir);
+        const float obstacle = car->obstacle_distance;
         car->following = leader.gap < settings.look_ahead;
         car->obstacle = obstacle < settings.look_ahead;
         Leader ahead = leader;
@@ -285,6 +290,7 @@ void TrafficManager::drive(float dt) {
         if (advance < car->speed * dt) car->speed = advance / dt;
 
         car->s += advance;
+        car->obstacle_distance -= advance;
         car->dead_end = false;
         while (car->s > network_->length(car->lane)) {
             const int next = car->route[0];

@@ -44,6 +44,7 @@ struct TrafficSettings {
     float look_ahead = 45.0f;           // how far ahead lanes and rays are searched
     float ray_height = 0.7f;            // above the road, for the obstacle ray
     std::uint32_t obstacle_mask = 0xFFFFFFFFu;  // layers the obstacle ray sees
+    int ray_every = 3;                  // fixed steps between a car's obstacle rays
 };
 
 // The state of one traffic car; the manager moves it.
@@ -58,6 +59,8 @@ public:
     bool following = false;
     bool obstacle = false;
     bool dead_end = false;
+    // The last obstacle ray's answer, brought forward by the distance driven since.
+    float obstacle_distance = 1e9f;
 };
 
 class TrafficManager final : public Component {
@@ -130,6 +133,7 @@ private:
     std::vector<std::vector<std::size_t>> on_lane_;
     std::vector<int> used_lanes_;
     double next_check_ = 0.0;
+    std::uint64_t steps_ = 0;
     int live_cars_ = 0;
     int live_pedestrians_ = 0;
 };

@@ -47,7 +47,7 @@ MeshData make_money_coin_mesh() {
     MeshData m;
     const glm::vec4 green = money_green();
     const glm::vec4 rim = srgb(30, 122, 58);
-    const glm::vec4 mark = srgb(196, 244, 196);
+    const glm::vec4 mark = srgb(160, 236, 168);
     add_prism(m, circle(0.34f, 14), 0.045f, green, rim);
     // A raised bar and a ring on each face, so it reads as a coin from afar.
     for (float s : {-1.0f, 1.0f}) {

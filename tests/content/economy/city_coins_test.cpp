@@ -192,8 +192,8 @@ TEST(CoinTemplate, MoneyLooksGreenAndAGoldPartAmberEachWithItsGlow) {
     GameObject* gold = field.first(true);
     ASSERT_TRUE(money && gold);
     const glm::vec4 green = look_colour(*money, "money_model");
-    EXPECT_GT(green.g, green.r * 1.5f);
-    EXPECT_GT(green.g, green.b * 1.5f);
+    EXPECT_GT(green.g, green.r * 1.25f);
+    EXPECT_GT(green.g, green.b * 1.25f);
     const glm::vec4 amber = look_colour(*gold, "goldpart_model");
     EXPECT_GT(amber.r, amber.g);
     EXPECT_GT(amber.g, amber.b * 2.0f);

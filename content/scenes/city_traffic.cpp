@@ -88,6 +88,9 @@ GameObject* make_city_traffic_car(Scene& scene, TrafficManager& manager, const T
     body.set_kinematic(true);
     TrafficCar& driven = car.add_component<TrafficCar>();
     driven.half_length = 0.5f * model.size.z;
+    driven.wheel_radius = model.wheel_radius;
+    for (const char* name : {"wheel_FR", "wheel_FL", "wheel_BR", "wheel_BL"})
+        if (GameObject* wheel = car.find_descendant(name)) driven.wheels.emplace_back(wheel);
     DestroyFarObject& remover = car.add_component<DestroyFarObject>();
     remover.myRoot = &car;
     remover.myBody = car.get_component<MeshRenderer>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/clock.hpp"
 #include "engine/core/game_object.hpp"
@@ -12,6 +13,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "kits/vehicle/car_names.hpp"
 
 namespace talmesa {
 
@@ -74,7 +76,7 @@ TrafficCar* TrafficManager::spawn_car(int lane, float s, float speed) {
     const glm::vec2 d = network_->direction_at(lane, s);
     GameObject* object = factory_(scene(), {p.x, l.height, p.y}, std::atan2(d.x, d.y) * kRadToDeg);
     if (!object) return nullptr;
-    object->set_tag("Vehicle");
+    object->set_tag(std::string(car_names::tag_vehicle));
     TrafficCar* car = object->get_component<TrafficCar>();
     if (!car) car = &object->add_component<TrafficCar>();
     car->lane = lane;
@@ -291,6 +293,7 @@ void TrafficManager::drive(float dt) {
 
         car->s += advance;
         car->obstacle_distance -= advance;
+        roll_wheels(*car, advance);
         car->dead_end = false;
         while (car->s > network_->length(car->lane)) {
             const int next = car->route[0];
@@ -306,6 +309,20 @@ void TrafficManager::drive(float dt) {
         }
         place(*car);
     }
+}
+
+void TrafficManager::roll_wheels(TrafficCar& car, float advance) {
+    if (car.wheels.empty() || advance <= 0.0f || car.wheel_radius <= 0.0f) return;
+    if (car.wheel_rest_.size() != car.wheels.size()) {
+        car.wheel_rest_.clear();
+        for (const Handle<GameObject>& w : car.wheels)
+            car.wheel_rest_.push_back(w ? w->transform().local_rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+    car.wheel_angle_ = std::fmod(car.wheel_angle_ + advance / car.wheel_radius, 6.2831853f);
+    // Rolling forward turns the top of the wheel toward +z: about the car's +x.
+    const glm::quat roll = glm::angleAxis(car.wheel_angle_, glm::vec3(1.0f, 0.0f, 0.0f));
+    for (std::size_t i = 0; i < car.wheels.size(); ++i)
+        if (GameObject* w = car.wheels[i].get()) w->transform().set_local_rotation(roll * car.wheel_rest_[i]);
 }
 
 void TrafficManager::place(TrafficCar& car) const {

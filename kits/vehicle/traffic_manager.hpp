@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
@@ -61,12 +62,22 @@ public:
     bool dead_end = false;
     // The last obstacle ray's answer, brought forward by the distance driven since.
     float obstacle_distance = 1e9f;
+    // Wheel objects (children of the car) the manager rolls as the car drives,
+    // filled by whoever builds the car.
+    std::vector<Handle<GameObject>> wheels;
+    float wheel_radius = 0.31f;
+
+private:
+    friend class TrafficManager;
+    std::vector<glm::quat> wheel_rest_;  // each wheel's own turn, before rolling
+    float wheel_angle_ = 0.0f;
 };
 
 class TrafficManager final : public Component {
 public:
     // Makes one car standing at `position` (on the road) facing `heading_deg`;
-    // null when it cannot. The manager adds TrafficCar and tags it "Vehicle".
+    // null when it cannot. The manager adds TrafficCar (unless the factory did)
+    // and tags it "Vehicle".
     using CarFactory = std::function<GameObject*(Scene&, glm::vec3 position, float heading_deg)>;
     // Paints a new car (the game's colour behaviour may repaint it later).
     using PaintHook = std::function<void(GameObject& car, Random& random)>;
@@ -117,6 +128,7 @@ private:
     float obstacle_gap(const TrafficCar& car, glm::vec2 dir) const;
     float speed_limit(const TrafficCar& car) const;
     void place(TrafficCar& car) const;
+    static void roll_wheels(TrafficCar& car, float advance);
     int pick_next(int lane);
     void refresh_cameras();
 

@@ -337,6 +337,19 @@ TEST(TrafficCity, MeasuresFromTheCarWhileThePlayerDrivesAndPutsVehiclesOnTheRoad
         EXPECT_NE(c->game_object().get_component<Rigidbody>(), nullptr);
         EXPECT_NEAR(c->transform().position().y, layout->heights.road, 1e-4f);
     }
+    // The wheels roll in place as a car drives.
+    TrafficCar* moving = nullptr;
+    for (TrafficCar* c : manager->cars())
+        if (c->speed > 2.0f) moving = c;
+    ASSERT_NE(moving, nullptr);
+    ASSERT_EQ(moving->wheels.size(), 4u);
+    GameObject& wheel = *moving->wheels[0];
+    const glm::quat turned = wheel.transform().local_rotation();
+    const glm::vec3 hub_at = wheel.transform().local_position();
+    h.step(3);
+    EXPECT_LT(std::abs(glm::dot(turned, wheel.transform().local_rotation())), 0.99999f);
+    EXPECT_EQ(wheel.transform().local_position(), hub_at);
+
     hub->is_driving = true;
     h.step();
     EXPECT_EQ(manager->player_reference(), car);

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/cars/traffic_cars.hpp"
+#include "content/menu/dance_hold.hpp"
 #include "content/people/figure.hpp"
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/engine.hpp"
@@ -134,8 +135,10 @@ GameObject& add_figure(Scene& scene, const char* name, Gender gender, float x, A
     holder.transform().set_position({x, kStageTop, 0.0f});
     // Facing the audience, turned a touch towards each other.
     holder.transform().set_euler_angles({0.0f, x < 0 ? 172.0f : 188.0f, 0.0f});
+    DanceHold& hold = holder.add_component<DanceHold>();
     GameObject& model = build_figure(scene, player_look(gender), &holder);
     animator = model.get_component<Animator>();
+    hold.animator = animator;
     return holder;
 }
 }  // namespace

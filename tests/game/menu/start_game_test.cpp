@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -177,7 +178,10 @@ TEST(StartGame, TheChosenFigureDancesOnceAndTheCameraGlidesToIt) {
     };
     EXPECT_TRUE(dancing(man));
     EXPECT_FALSE(dancing(*m.menu->AnimController_woman));
-    m.h.step_seconds(0.2);
+    // The menu only pulses the dance; the figure dances it through, then stops.
+    m.h.step_seconds(1.0);
+    EXPECT_TRUE(dancing(man));
+    m.h.step_seconds(2.0);
     EXPECT_FALSE(dancing(man));
 
     const glm::vec3 from = m.menu->camera_choosemenu_point->transform().position();
@@ -185,6 +189,35 @@ TEST(StartGame, TheChosenFigureDancesOnceAndTheCameraGlidesToIt) {
     m.h.step_seconds(1.5);
     const glm::vec3 at = m.menu->Main_camera->transform().position();
     EXPECT_LT(glm::distance(at, to), 0.03f * glm::distance(from, to));
+}
+
+TEST(StartGame, EachChoicePulsesOneOfTheThreeDancesForATenthOfASecond) {
+    Start_game* menu = nullptr;
+    Animator* man = nullptr;
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        man = &s.create_object("man").add_component<Animator>();
+        menu = &s.create_object("menu").add_component<Start_game>();
+        menu->AnimController_man = man;
+    });
+    h.step();
+    std::array<int, 3> drawn{};
+    const std::array<const char*, 3> names{"dance_1", "dance_2", "dance_3"};
+    for (int i = 0; i < 90; ++i) {
+        menu->ButtonChoose(1);
+        int on = 0;
+        for (std::size_t d = 0; d < 3; ++d)
+            if (man->get_bool(names[d])) {
+                ++on;
+                ++drawn[d];
+            }
+        ASSERT_EQ(on, 1);
+        h.step(5);  // 0.083 s: still on
+        EXPECT_EQ(man->get_bool("dance_1") || man->get_bool("dance_2") || man->get_bool("dance_3"), true);
+        h.step(2);  // past 0.1 s
+        EXPECT_FALSE(man->get_bool("dance_1") || man->get_bool("dance_2") || man->get_bool("dance_3"));
+    }
+    for (int n : drawn) EXPECT_GT(n, 15) << "chances 11, 10 and 9 in 30";
 }
 
 TEST(StartGame, NamesAreCountedInUtf16CodeUnits) {

@@ -156,7 +156,7 @@ GarageRoom make_garage_room(Scene& scene, const GarageSite& site) {
     auto hall = std::make_shared<Material>();
     hall->emission = 0.55f;
     MeshData walls;
-    const glm::vec4 wall = srgb(214, 218, 224), stripe = srgb(255, 140, 30), skirting = srgb(48, 52, 60);
+    const glm::vec4 wall = srgb(96, 104, 118), stripe = srgb(255, 140, 30), skirting = srgb(40, 44, 52);
     auto wall_face = [&](glm::vec3 a, glm::vec3 b, float y0, float y1, glm::vec4 c, glm::vec3 facing) {
         add_quad_facing(walls, {a.x, y0, a.z}, {b.x, y0, b.z}, {b.x, y1, b.z}, {a.x, y1, a.z}, c, facing);
     };
@@ -170,13 +170,27 @@ GarageRoom make_garage_room(Scene& scene, const GarageSite& site) {
         wall_face(ia, ib, 0.0f, 0.35f, skirting, inward);
         wall_face(ia, ib, 2.3f, 2.55f, stripe, inward);
     }
+    // Pillars every four metres with a light strip between each pair.
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 a = corners[i], b = corners[(i + 1) % 4];
+        const glm::vec3 mid = (a + b) * 0.5f;
+        const glm::vec3 inward = -glm::normalize(glm::vec3(mid.x, 0.0f, mid.z));
+        const glm::vec3 along = glm::normalize(b - a);
+        const float length = glm::length(b - a);
+        for (float d = 2.0f; d < length - 1.0f; d += 4.0f) {
+            const glm::vec3 c = a + along * d + inward * 0.2f;
+            const glm::vec3 half = glm::abs(along) * 0.3f + glm::abs(inward) * 0.2f + glm::vec3(0.0f, h * 0.5f, 0.0f);
+            walls.add_box(c - half + glm::vec3(0.0f, h * 0.5f, 0.0f), c + half + glm::vec3(0.0f, h * 0.5f, 0.0f),
+                          srgb(128, 136, 150));
+        }
+    }
     // Ceiling and a floor of large dark tiles.
-    add_quad_facing(walls, {-ix, h - e, -iz}, {ix, h - e, -iz}, {ix, h - e, iz}, {-ix, h - e, iz}, srgb(70, 74, 82),
+    add_quad_facing(walls, {-ix, h - e, -iz}, {ix, h - e, -iz}, {ix, h - e, iz}, {-ix, h - e, iz}, srgb(44, 48, 56),
                     {0, -1, 0});
     for (int tx = 0; tx < 14; ++tx) {
         for (int tz = 0; tz < 10; ++tz) {
             const float x0 = -hw + static_cast<float>(tx) * 2.0f, z0 = -hd + static_cast<float>(tz) * 2.0f;
-            const glm::vec4 c = (tx + tz) % 2 ? srgb(72, 76, 84) : srgb(84, 88, 96);
+            const glm::vec4 c = (tx + tz) % 2 ? srgb(58, 62, 70) : srgb(68, 72, 80);
             add_quad_facing(walls, {x0, e, z0}, {x0 + 2.0f, e, z0}, {x0 + 2.0f, e, z0 + 2.0f}, {x0, e, z0 + 2.0f}, c,
                             {0, 1, 0});
         }
@@ -195,11 +209,24 @@ GarageRoom make_garage_room(Scene& scene, const GarageSite& site) {
                             {0, -1, 0});
         }
     }
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 a = corners[i], b = corners[(i + 1) % 4];
+        const glm::vec3 mid = (a + b) * 0.5f;
+        const glm::vec3 inward = -glm::normalize(glm::vec3(mid.x, 0.0f, mid.z));
+        const glm::vec3 along = glm::normalize(b - a);
+        const float length = glm::length(b - a);
+        for (float d = 4.0f; d < length - 1.0f; d += 4.0f) {
+            const glm::vec3 c = a + along * d + inward * 0.03f;
+            const glm::vec3 l = c - along * 1.2f, r = c + along * 1.2f;
+            add_quad_facing(lights, {l.x, 3.4f, l.z}, {r.x, 3.4f, r.z}, {r.x, 5.6f, r.z}, {l.x, 5.6f, l.z},
+                            srgb(236, 242, 255), inward);
+        }
+    }
     const glm::vec3 spot = glm::vec3(glm::inverse(frame.to_world()) * glm::vec4(site.car_spot, 1.0f));
-    add_frustum(lights, {spot.x, e, spot.z}, 3.6f, 3.6f, 0.03f, 40, srgb(255, 140, 30));
+    add_frustum(lights, {spot.x, e, spot.z}, 3.5f, 3.5f, 0.03f, 48, srgb(255, 140, 30));
     add_mesh(scene, room, "garage_lights", std::move(lights), lamp, false);
     MeshData turntable;
-    add_frustum(turntable, {spot.x, e, spot.z}, 3.4f, 3.35f, 0.06f, 40, srgb(46, 50, 58));
+    add_frustum(turntable, {spot.x, e, spot.z}, 3.42f, 3.38f, 0.06f, 48, srgb(40, 44, 52));
     add_mesh(scene, room, "garage_turntable", std::move(turntable), hall, false);
 
     // Workshop furniture along the back and side walls: tool chests, a tyre
@@ -239,7 +266,7 @@ GarageRoom make_garage_room(Scene& scene, const GarageSite& site) {
     const glm::vec3 nose{std::sin(car_heading), 0.0f, std::cos(car_heading)};
     const glm::vec3 side{nose.z, 0.0f, -nose.x};
     const glm::vec3 target = site.car_spot + glm::vec3(0.0f, 0.7f, 0.0f);
-    const glm::vec3 eye = site.car_spot + nose * 5.6f + side * 3.6f + glm::vec3(0.0f, 2.1f, 0.0f);
+    const glm::vec3 eye = site.car_spot + nose * 7.4f + side * 4.2f + glm::vec3(0.0f, 2.6f, 0.0f);
     camera.transform().set_position(eye);
     const glm::vec3 look = glm::normalize(target - eye);
     const float yaw = glm::degrees(std::atan2(look.x, look.z));

@@ -11,6 +11,7 @@
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -82,6 +83,7 @@ Labelled button(Scene& scene, const char* name, GameObject& parent, std::string 
     UiText* t = b.game_object().child("text")->get_component<UiText>();
     t->font_size = font_size;
     t->bold = true;
+    t->wrap = false;
     return {&b, t};
 }
 
@@ -239,6 +241,22 @@ GameObject& overlay(Scene& scene, const char* name, GameObject& parent, glm::vec
     return dim.game_object();
 }
 
+// The city's minimap camera draws into its frame whether or not the city
+// layer is up; while the garage layer is shown, keep it off.
+constexpr std::string_view kMinimapCameraName = "Minimap Camera";
+class MinimapOffInGarage : public Component {
+public:
+    Handle<GameObject> minimap_camera;
+    void on_enable() override { hide(); }
+    void late_update() override { hide(); }
+
+private:
+    void hide() {
+        if (!minimap_camera) minimap_camera = scene().find(kMinimapCameraName);
+        if (minimap_camera) minimap_camera->set_active(false);
+    }
+};
+
 }  // namespace
 
 GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car, GameObject& main_camera,
@@ -279,6 +297,8 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
 
     GameObject& layer = make_canvas(scene, "UI_garage", 5);
     out.layer = &layer;
+    MinimapOffInGarage& minimap_off = layer.add_component<MinimapOffInGarage>();
+    if (hud.minimap_camera) minimap_off.minimap_camera = &hud.minimap_camera->game_object();
     g.ui_garage = &layer;
 
     // --- the feature panel, left ---
@@ -315,11 +335,11 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         bind(*b_up.button, g, &Garage_controller::button_upgrade_enter);
 
         GameObject& tu = row(-202, IconKind::paint_can);
-        UiText& tuning_name = label(scene, "name", tu, "", 44, HAlign::left, true);
-        place(tuning_name, anchors::left, {0.0f, 0.5f}, {140, 0}, {200, 64});
+        UiText& tuning_name = label(scene, "name", tu, "", 40, HAlign::left, true);
+        place(tuning_name, anchors::left, {0.0f, 0.5f}, {136, 0}, {170, 64});
         g.text_upgrade_tuning_name = &tuning_name;
-        Labelled b_tu = button(scene, "button_tuning", tu, "");
-        place(*b_tu.button, anchors::right, {1.0f, 0.5f}, {-22, 0}, {220, 120});
+        Labelled b_tu = button(scene, "button_tuning", tu, "", ui_colors::button, 36);
+        place(*b_tu.button, anchors::right, {1.0f, 0.5f}, {-22, 0}, {230, 120});
         g.text_button_menutuning = b_tu.text;
         bind(*b_tu.button, g, &Garage_controller::button_tuning_enter);
 
@@ -404,6 +424,22 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         bind(*b.button, g, &Garage_controller::button_garage_exit);
     }
 
+    // The player's card, under the overlays.
+    {
+        UiImage& card = panel(scene, "player_card", layer, ui_colors::panel, 55.0f);
+        place(card, anchors::top_left, {0.0f, 1.0f}, {40, -160}, {560, 110});
+        card.raycast_target = false;
+        UiImage& face = make_image(scene, "avatar_image", card.game_object(), glm::vec4(1.0f));
+        face.set_sprite(g.avatar_man);
+        face.raycast_target = false;
+        place(face, anchors::left, {0.0f, 0.5f}, {14, 0}, {88, 88});
+        g.avatar_image = &face;
+        UiText& name = label(scene, "text_player_name", card.game_object(), "", 40, HAlign::left);
+        rect(name).stretch({0, 0}, {1, 1}, {120, 0}, {24, 0});
+        g.text_player_name = &name;
+
+    }
+
     // --- the shop, over the main screen ---
     {
         GameObject* body = nullptr;
@@ -459,7 +495,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     // --- settings, over the main screen ---
     {
         GameObject* body = nullptr;
-        GameObject& dim = overlay(scene, "ui_settingpanel", layer, {1160, 640}, body);
+        GameObject& dim = overlay(scene, "ui_settingpanel", layer, {1260, 640}, body);
         g.ui_settingpanel = &dim;
         auto row_label = [&](const char* name, float top, Handle<UiText>& field) {
             UiText& t = label(scene, name, *body, "", 40, HAlign::left);
@@ -467,23 +503,23 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
             field = &t;
         };
         auto pair_button = [&](const char* name, float top, float x, Handle<UiText>& field) {
-            Labelled b = button(scene, name, *body, "", ui_colors::button, 38);
-            place(*b.button, anchors::top_right, {1.0f, 1.0f}, {x, top}, {300, 116});
+            Labelled b = button(scene, name, *body, "", ui_colors::button, 34);
+            place(*b.button, anchors::top_right, {1.0f, 1.0f}, {x, top}, {310, 116});
             field = b.text;
             bind(*b.button, g, &Garage_controller::button_shop_clicksound);
         };
         row_label("quality", -40, g.text_quality_graphic);
-        pair_button("button_quality_low", -42, -370, g.text_button_quality_low);
+        pair_button("button_quality_low", -42, -380, g.text_button_quality_low);
         pair_button("button_quality_high", -42, -50, g.text_button_quality_high);
         row_label("language", -180, g.text_language_game);
-        pair_button("button_language_en", -182, -370, g.text_button_language_en);
+        pair_button("button_language_en", -182, -380, g.text_button_language_en);
         pair_button("button_language_ru", -182, -50, g.text_button_language_ru);
         row_label("volume", -320, g.text_sound_volume);
         Slider& slider = make_slider(scene, "ui_settings_sound_slider", *body);
         place(slider, anchors::top_right, {1.0f, 1.0f}, {-50, -350}, {620, 60});
         g.ui_settings_sound_slider = &slider.game_object();
         Labelled privacy = button(scene, "button_privacy_policy", *body, "", ui_colors::button, 36);
-        place(*privacy.button, anchors::bottom, {0.5f, 0.0f}, {0, 40}, {640, 116});
+        place(*privacy.button, anchors::bottom, {0.5f, 0.0f}, {0, 40}, {760, 116});
         g.text_privacypolicy = privacy.text;
         bind(*privacy.button, g, &Garage_controller::button_shop_clicksound);
         Labelled back = button(scene, "button_settings_back", dim, "");
@@ -524,18 +560,6 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         g.setting_text->set_active(false);
         g.shop_avatar->set_active(false);
         g.setting_avatar->set_active(false);
-
-        UiImage& card = panel(scene, "player_card", layer, ui_colors::panel, 55.0f);
-        place(card, anchors::top_left, {0.0f, 1.0f}, {40, -160}, {560, 110});
-        card.raycast_target = false;
-        UiImage& face = make_image(scene, "avatar_image", card.game_object(), glm::vec4(1.0f));
-        face.set_sprite(g.avatar_man);
-        face.raycast_target = false;
-        place(face, anchors::left, {0.0f, 0.5f}, {14, 0}, {88, 88});
-        g.avatar_image = &face;
-        UiText& name = label(scene, "text_player_name", card.game_object(), "", 40, HAlign::left);
-        rect(name).stretch({0, 0}, {1, 1}, {120, 0}, {24, 0});
-        g.text_player_name = &name;
 
         g.text_money = &counter(scene, layer, "money", IconKind::coin, ui_colors::money, {-180, -36}, 320);
         g.text_gold_parts = &counter(scene, layer, "gold_parts", IconKind::gold_part, ui_colors::gold, {-520, -36}, 240);

@@ -1,0 +1,134 @@
+// The garage as the city builds it: every reference the controller needs is
+// wired, the city's garage button opens it and the screens' buttons move
+// between its screens.
+#include <gtest/gtest.h>
+
+#include "content/garage/garage_screens.hpp"
+#include "content/scenes/city_hud.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/garage/Garage_controller.hpp"
+#include "kits/vehicle/car_controller.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+struct CityGarage {
+    Harness h;
+    CityHud hud;
+    GarageScreens garage;
+    GameObject* camera = nullptr;
+    CarController* car = nullptr;
+
+    explicit CityGarage(const char* language) {
+        h.device().language_code = language;
+        h.load_fixture([&](Scene& s) {
+            hud = make_city_hud(s, nullptr);
+            GameObject& car_object = s.create_object("car");
+            car = &car_object.add_component<CarController>();
+            camera = &s.create_object("Main Camera");
+            camera->add_component<Camera>();
+            garage = add_city_garage(s, hud, car_object, *camera, nullptr);
+        });
+        h.step();
+    }
+    void tap(GameObject& root, std::string_view name) {
+        GameObject* o = root.find_descendant(name);
+        ASSERT_NE(o, nullptr) << name;
+        ASSERT_TRUE(o->active()) << name;
+        o->get_component<Button>()->click();
+    }
+};
+
+TEST(GarageScreens, CityButtonOpensTheGarageWithEveryLabelWritten) {
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        CityGarage city(language);
+        Garage_controller& g = *city.garage.controller;
+        ASSERT_FALSE(city.garage.layer->active());
+        city.hud.garage_button->click();
+        EXPECT_TRUE(city.garage.layer->active());
+        EXPECT_FALSE(city.hud.layer->active());
+        EXPECT_TRUE(city.garage.camera->active());
+        EXPECT_FALSE(city.camera->active());
+        EXPECT_EQ(city.car->engine_power, 60.0f);
+        const Handle<UiText>* labels[] = {
+            &g.text_money, &g.text_gold_parts, &g.text_menugarage_name, &g.text_menugarage_name_shop,
+            &g.text_menugarage_name_setting, &g.text_button_back_to_game, &g.text_button_back_to_maingarage,
+            &g.text_button_back_to_menuupgrades, &g.text_button_menuupgrades, &g.text_button_menutuning,
+            &g.text_button_menushop, &g.text_feature_power, &g.text_feature_power_float, &g.text_feature_speed,
+            &g.text_feature_speed_float, &g.text_feature_control, &g.text_feature_control_float,
+            &g.text_upgrade_powerengine_name, &g.text_upgrade_maxspeed_name, &g.text_upgrade_tuning_name,
+            &g.text_button_upgrade_power_money_cost, &g.text_button_upgrade_power_goldpart_cost,
+            &g.text_button_upgrade_speed_money_cost, &g.text_button_upgrade_speed_goldpart_cost,
+            &g.text_button_upgrade_power_maxlvl, &g.text_button_upgrade_speed_maxlvl, &g.text_shop_slot1_name,
+            &g.text_shop_slot1_prize_money_count, &g.text_shop_slot1_button, &g.text_shop_slot2_name,
+            &g.text_shop_slot2_prize_money_count, &g.text_shop_slot2_button, &g.text_shop_slot3_name,
+            &g.text_shop_slot3_prize_part_count, &g.text_shop_slot3_button, &g.text_shop_button_back,
+            &g.text_changewheels, &g.text_changecolors, &g.text_changetinted, &g.text_changesuspension,
+            &g.text_changespoiler, &g.text_quality_graphic, &g.text_button_quality_low, &g.text_button_quality_high,
+            &g.text_language_game, &g.text_button_language_en, &g.text_button_language_ru, &g.text_sound_volume,
+            &g.text_privacypolicy, &g.text_button_settings_back, &g.text_drop_unlock, &g.text_money_ingame,
+            &g.text_gold_parts_ingame, &g.text_player_name};
+        for (std::size_t i = 0; i < std::size(labels); ++i) {
+            ASSERT_TRUE(*labels[i]) << "label " << i;
+            if (labels[i] != &g.text_player_name) {
+                EXPECT_FALSE((*labels[i])->text.empty()) << "label " << i;
+            }
+        }
+        EXPECT_EQ(g.text_menugarage_name->text, std::string(language) == "ru" ? "мой гараж" : "my garage");
+        for (const Handle<GameObject>* o :
+             {&g.ui_mainpanel, &g.ui_upgradepanel, &g.ui_tuningpanel, &g.ui_leftfeaturepanel, &g.ui_shoppanel,
+              &g.ui_settingpanel, &g.ui_panel_find_drop, &g.textobj_button_upgrade_power_maxlvl,
+              &g.buttonpanel_cost_powerupgrade, &g.textobj_button_upgrade_speed_maxlvl, &g.buttonpanel_cost_speedupgrade,
+              &g.feature_power_line, &g.feature_speed_line, &g.feature_control_line, &g.ui_settings_sound_slider,
+              &g.my_garage_text, &g.shop_text, &g.setting_text, &g.my_garage_avatar, &g.shop_avatar,
+              &g.setting_avatar, &g.blackout_garage, &g.blackout_game}) {
+            EXPECT_TRUE(*o);
+        }
+        for (std::size_t i = 0; i < g.green_powerengine_lvl.size(); ++i) {
+            EXPECT_TRUE(g.green_powerengine_lvl[i]) << i;
+            EXPECT_TRUE(g.green_maxspeed_lvl[i]) << i;
+        }
+    }
+}
+
+TEST(GarageScreens, ButtonsWalkTheScreensAndBackToTheCity) {
+    CityGarage city("en");
+    Garage_controller& g = *city.garage.controller;
+    GameObject& layer = *city.garage.layer;
+    city.hud.garage_button->click();
+    city.tap(layer, "button_upgrades");
+    EXPECT_EQ(g.selector_garage_names, 2);
+    EXPECT_TRUE(g.ui_upgradepanel->active());
+    Garage_controller::moneys = 600;
+    Garage_controller::gold_parts = 1;
+    city.tap(layer, "button_upgrade_power");
+    EXPECT_EQ(g.power_engine_lvl, 1);
+    EXPECT_EQ(city.car->engine_power, 72.0f);
+    city.tap(layer, "button_upgrade_speed");  // nothing left to pay with
+    EXPECT_TRUE(g.ui_shoppanel->active());
+    city.tap(layer, "button_shop_back");
+    EXPECT_FALSE(g.ui_shoppanel->active());
+    city.tap(layer, "button_back_to_maingarage");
+    EXPECT_TRUE(g.ui_mainpanel->active());
+    city.tap(layer, "button_tuning");
+    EXPECT_EQ(g.text_menugarage_name->text, "tuning");
+    city.tap(layer, "button_back_to_menuupgrades");
+    EXPECT_EQ(g.selector_garage_names, 2);
+    city.tap(layer, "button_settings");
+    EXPECT_TRUE(g.ui_settingpanel->active());
+    EXPECT_EQ(g.text_menugarage_name_setting->text, "settings");
+    city.tap(layer, "button_settings_back");
+    city.tap(layer, "button_back_to_game");
+    EXPECT_FALSE(layer.active());
+    EXPECT_TRUE(city.hud.layer->active());
+    EXPECT_TRUE(city.camera->active());
+}
+
+}  // namespace
+}  // namespace talmesa

@@ -115,6 +115,7 @@ void build_choice(Scene& scene, GameObject& canvas, MenuScreens& s) {
     GameObject& choice = layer(scene, "UI_choose_character", canvas);
     s.choose_character = &choice;
     UiImage& header = panel(scene, "header", choice);
+    header.color.a = 0.9f;  // over the lit windows of the backdrop
     rect(header).place(anchors::top, {0, -56}, {780, 112});
     s.choose_header = &make_text(scene, "text_choose_character", header.game_object(), "", 52);
     s.choose_header->bold = true;

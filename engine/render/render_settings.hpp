@@ -17,8 +17,8 @@ public:
 
     // Hemispheric ambient: faces looking up get `ambient_color`, faces
     // looking down `ambient_ground_color`, sideways ones the mean.
-    glm::vec3 ambient_color{0.52f, 0.58f, 0.68f};
-    glm::vec3 ambient_ground_color{0.38f, 0.35f, 0.32f};
+    glm::vec3 ambient_color{0.58f, 0.64f, 0.74f};
+    glm::vec3 ambient_ground_color{0.44f, 0.41f, 0.38f};
     // One colour from every direction (interiors).
     void set_flat_ambient(glm::vec3 color) { ambient_color = ambient_ground_color = color; }
     glm::vec3 ambient_at(glm::vec3 normal) const;

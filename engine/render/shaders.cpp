@@ -76,12 +76,13 @@ float sun_visibility() {
     if (u_shadows == 0) return 1.0;
     vec3 s = v_shadow.xyz / v_shadow.w;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    // 3x3 taps, each a filtered comparison: soft edges.
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(u_shadow_map, vec3(s.xy + vec2(float(x), float(y)) * u_shadow_texel, s.z));
-    float lit = sum / 9.0;
+    // Four filtered comparisons half a texel apart and a texel wide: a soft
+    // 3x3-texel edge for the price of four taps.
+    vec2 d = vec2(0.5 * u_shadow_texel);
+    float lit = 0.25 * (texture(u_shadow_map, vec3(s.xy + vec2(-d.x, -d.y), s.z)) +
+                        texture(u_shadow_map, vec3(s.xy + vec2(d.x, -d.y), s.z)) +
+                        texture(u_shadow_map, vec3(s.xy + vec2(-d.x, d.y), s.z)) +
+                        texture(u_shadow_map, vec3(s.xy + vec2(d.x, d.y), s.z)));
     // Fade out towards the edge of the shadowed area rather than stopping.
     vec2 edge = min(s.xy, 1.0 - s.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);

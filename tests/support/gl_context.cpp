@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#include "engine/platform/driver_allocations.hpp"
+
 namespace talmesa::testing {
 
 std::unique_ptr<GlContext> GlContext::create(std::string& error) {
     error.clear();
+    // SDL's video (D-Bus) and the GL driver keep some memory for the life of
+    // the process: not leaks of ours.
+    const DriverAllocations driver_allocations;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display for an OpenGL ES 3.0 context (run under xvfb-run -a): ") + SDL_GetError();
         return nullptr;
@@ -73,12 +78,19 @@ bool GlContext::bind_target(glm::ivec2 size) {
     return g.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-std::unique_ptr<GlContext> GlTest::context_;
+GlContext* GlTest::context_ = nullptr;
 std::string GlTest::error_;
+bool GlTest::tried_ = false;
 
-void GlTest::SetUpTestSuite() { context_ = GlContext::create(error_); }
+void GlTest::SetUpTestSuite() {
+    // One context for the whole run, never closed: closing unloads the GL
+    // driver, whose own small leaks would then fail the sanitizer build.
+    if (tried_) return;
+    tried_ = true;
+    context_ = GlContext::create(error_).release();
+}
 
-void GlTest::TearDownTestSuite() { context_.reset(); }
+void GlTest::TearDownTestSuite() {}
 
 void GlTest::SetUp() {
     if (!context_) GTEST_SKIP() << "no GL for this test (run the RenderGL tests under xvfb-run -a): " << error_;

@@ -41,7 +41,7 @@ private:
     glm::ivec2 size_{0};
 };
 
-// Base of GL test fixtures: one context per suite, skipped without a display.
+// Base of GL test fixtures: one context for every suite, skipped without a display.
 class GlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -51,8 +51,9 @@ protected:
     static GlContext& context() { return *context_; }
 
 private:
-    static std::unique_ptr<GlContext> context_;
+    static GlContext* context_;
     static std::string error_;
+    static bool tried_;
 };
 
 }  // namespace talmesa::testing

@@ -17,6 +17,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shaders.hpp"
+#include "engine/platform/driver_allocations.hpp"
 #include "tests/support/gl_context.hpp"
 #include "tests/support/harness.hpp"
 
@@ -75,14 +76,18 @@ protected:
         if (IsSkipped()) return;
         log.set_echo(false);
         ASSERT_TRUE(context().bind_target(kSize));
+        const DriverAllocations driver;
         ASSERT_TRUE(renderer.init(log)) << (log.lines().empty() ? "" : log.lines().back());
     }
     // Every test's frames must leave the driver without complaints.
     void TearDown() override {
         if (IsSkipped()) return;
         EXPECT_FALSE(log.contains("renderer: GL error")) << log.lines().back();
+        const DriverAllocations driver;
+        renderer.shutdown();
     }
     Image draw(Scene& scene) {
+        const DriverAllocations driver;
         renderer.render(scene, kSize);
         return renderer.read_pixels();
     }
@@ -103,6 +108,7 @@ TEST_F(RenderGLScene, InitReportsTheContext) {
 }
 
 TEST_F(RenderGLScene, BrokenShaderIsReportedWithItsProgramAndStage) {
+    const DriverAllocations driver;
     const GLuint p = build_program(context().gl(), log, "broken", shaders::ui_vertex,
                                    "#version 300 es\nprecision highp float;\nout vec4 o;\nvoid main() { o = undefined_name; }\n");
     EXPECT_EQ(p, 0u);

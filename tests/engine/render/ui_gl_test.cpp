@@ -9,6 +9,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/text/font.hpp"
 #include "engine/text/text_layout.hpp"
+#include "engine/platform/driver_allocations.hpp"
 #include "tests/support/gl_context.hpp"
 #include "tests/support/harness.hpp"
 
@@ -47,6 +48,7 @@ protected:
         if (IsSkipped()) return;
         log.set_echo(false);
         ASSERT_TRUE(context().bind_target(kSize));
+        const DriverAllocations driver;
         ASSERT_TRUE(renderer.init(log));
         h.load_fixture([](Scene&) {});  // no camera: the frame starts black
     }
@@ -54,8 +56,11 @@ protected:
     void TearDown() override {
         if (IsSkipped()) return;
         EXPECT_FALSE(log.contains("renderer: GL error")) << log.lines().back();
+        const DriverAllocations driver;
+        renderer.shutdown();
     }
     Image draw(const UiDrawList& list) {
+        const DriverAllocations driver;
         renderer.render(h.scene(), kSize);
         renderer.render_ui(list, kSize);
         return renderer.read_pixels();

@@ -9,6 +9,7 @@
 #include "content/city/city_mesh_tools.hpp"
 #include "content/scenes/city_hud.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/physics/box_collider.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -142,6 +143,9 @@ GarageRoom make_garage_room(Scene& scene, const GarageSite& site) {
         door.add_box({4.0f, 0.0f, -hd - 0.25f}, {4.4f, 4.6f, -hd}, srgb(60, 62, 70));
         door.add_box({-4.4f, 4.5f, -hd - 0.25f}, {4.4f, 4.9f, -hd}, srgb(60, 62, 70));
         add_mesh(scene, room, "garage_shell", std::move(shell), nullptr);
+        // Solid to cars and people outside; nothing drives inside.
+        GameObject& solid = scene.create_object("garage_collider", &room);
+        solid.add_component<BoxCollider>(glm::vec3(site.size.x, h, site.size.y), glm::vec3(0.0f, h * 0.5f, 0.0f));
         add_mesh(scene, room, "garage_door", std::move(door), nullptr);
         MeshData sign;
         sign.add_box({-5.0f, 5.3f, -hd - 0.3f}, {5.0f, 6.5f, -hd}, srgb(255, 140, 30));

@@ -23,6 +23,24 @@ constexpr float kRadToDeg = 57.29577951308232f;
 glm::vec2 flat(glm::vec3 p) { return {p.x, p.z}; }
 }  // namespace
 
+void TrafficCar::on_collision_enter(const Collision& collision) {
+    if (knocked_ || collision.relative_speed < knock_speed_ || !collision.other) return;
+    const GameObject* other = collision.other;
+    const Rigidbody* other_body = other->get_component<Rigidbody>();
+    if (!other_body) other_body = other->get_component_in_parent<Rigidbody>();
+    // Traffic never knocks traffic loose, and the street itself does not either.
+    if (!other_body || other_body->game_object().get_component<TrafficCar>()) return;
+    Rigidbody* body = game_object().get_component<Rigidbody>();
+    if (!body) return;
+    knocked_ = true;
+    knocked_until_ = clock().time() + knocked_time_;
+    speed = 0.0f;
+    body->set_kinematic(false);
+    // The hit was taken while the car stood firm: hand it a share of the
+    // other's motion, so it is shoved the way it was hit.
+    body->set_velocity(collision.other_velocity * 0.5f);
+}
+
 void TrafficManager::set_network(std::shared_ptr<const TrafficNetwork> network) {
     network_ = std::move(network);
     on_lane_.assign(network_ ? static_cast<std::size_t>(network_->size()) : 0u, {});
@@ -84,6 +102,8 @@ TrafficCar* TrafficManager::spawn_car(int lane, float s, float speed) {
     car->speed = std::min(speed, l.speed);
     car->route = {pick_next(lane), -1};
     car->route[1] = car->route[0] >= 0 ? pick_next(car->route[0]) : -1;
+    car->knock_speed_ = settings.knock_speed;
+    car->knocked_time_ = settings.knocked_time;
     if (paint_) paint_(*object, random());
     place(*car);
     cars_.emplace_back(car);
@@ -262,6 +282,10 @@ void TrafficManager::drive(float dt) {
     for (std::size_t i = 0; i < cars_.size(); ++i) {
         TrafficCar* car = cars_[i].get();
         if (!car || !car->active_and_enabled()) continue;
+        if (car->knocked_) {
+            settle(*car);
+            continue;
+        }
         const glm::vec2 dir = network_->direction_at(car->lane, car->s);
         const Leader leader = leader_in_lanes(*car);
         // Rays are the dear part: each car casts one every few steps, the
@@ -323,6 +347,44 @@ void TrafficManager::roll_wheels(TrafficCar& car, float advance) {
     const glm::quat roll = glm::angleAxis(car.wheel_angle_, glm::vec3(1.0f, 0.0f, 0.0f));
     for (std::size_t i = 0; i < car.wheels.size(); ++i)
         if (GameObject* w = car.wheels[i].get()) w->transform().set_local_rotation(roll * car.wheel_rest_[i]);
+}
+
+// A knocked car that has come to rest back on (or near) its lane, the right
+// way up and facing along it, drives on from the nearest place on the lane.
+// One left anywhere else stays where it came to rest, a wreck, until it is
+// far enough and out of sight to be taken away.
+void TrafficManager::settle(TrafficCar& car) {
+    if (clock().time() < car.knocked_until_) return;
+    Rigidbody* body = car.game_object().get_component<Rigidbody>();
+    if (body && glm::length(body->velocity()) > 0.5f) return;
+    const Transform& t = car.transform();
+    const glm::vec2 at = flat(t.position());
+    const TrafficLane& lane = network_->lane(car.lane);
+    // Nearest point of the lane, in steps of half a metre.
+    float best_s = 0.0f, best_d = 1e9f;
+    const float len = network_->length(car.lane);
+    for (float s = 0.0f; s <= len; s += 0.5f) {
+        const float d = glm::distance(network_->point_at(car.lane, s), at);
+        if (d < best_d) {
+            best_d = d;
+            best_s = s;
+        }
+    }
+    const glm::vec3 fwd = t.forward();
+    const glm::vec2 along = network_->direction_at(car.lane, best_s);
+    const bool upright = (t.rotation() * glm::vec3(0.0f, 1.0f, 0.0f)).y > 0.9f;
+    const float heading_match = glm::dot(glm::normalize(glm::vec2(fwd.x, fwd.z) + glm::vec2(1e-6f)), along);
+    if (!upright || best_d > 2.0f || heading_match < 0.85f || std::abs(t.position().y - lane.height) > 0.5f) return;
+    car.knocked_ = false;
+    car.s = best_s;
+    car.speed = 0.0f;
+    car.obstacle_distance = 1e9f;
+    if (body) {
+        body->set_velocity(glm::vec3(0.0f));
+        body->set_angular_velocity(glm::vec3(0.0f));
+        body->set_kinematic(true);
+    }
+    place(car);
 }
 
 void TrafficManager::place(TrafficCar& car) const {

@@ -46,6 +46,8 @@ struct TrafficSettings {
     float ray_height = 0.7f;            // above the road, for the obstacle ray
     std::uint32_t obstacle_mask = 0xFFFFFFFFu;  // layers the obstacle ray sees
     int ray_every = 3;                  // fixed steps between a car's obstacle rays
+    float knock_speed = 6.0f;           // an impact this hard knocks a car loose (m/s)
+    float knocked_time = 4.0f;          // seconds it rolls free before driving on
 };
 
 // The state of one traffic car; the manager moves it.
@@ -62,6 +64,11 @@ public:
     bool dead_end = false;
     // The last obstacle ray's answer, brought forward by the distance driven since.
     float obstacle_distance = 1e9f;
+    // Hit hard by something that is not traffic, the car turns into a free
+    // body for a while (it is shoved, spins, rolls out) and is not driven.
+    bool knocked() const { return knocked_; }
+    void on_collision_enter(const Collision& collision) override;
+
     // Wheel objects (children of the car) the manager rolls as the car drives,
     // filled by whoever builds the car.
     std::vector<Handle<GameObject>> wheels;
@@ -71,6 +78,10 @@ private:
     friend class TrafficManager;
     std::vector<glm::quat> wheel_rest_;  // each wheel's own turn, before rolling
     float wheel_angle_ = 0.0f;
+    bool knocked_ = false;
+    double knocked_until_ = 0.0;
+    float knock_speed_ = 6.0f;
+    float knocked_time_ = 4.0f;
 };
 
 class TrafficManager final : public Component {
@@ -128,6 +139,7 @@ private:
     float obstacle_gap(const TrafficCar& car, glm::vec2 dir) const;
     float speed_limit(const TrafficCar& car) const;
     void place(TrafficCar& car) const;
+    void settle(TrafficCar& car);
     static void roll_wheels(TrafficCar& car, float advance);
     int pick_next(int lane);
     void refresh_cameras();

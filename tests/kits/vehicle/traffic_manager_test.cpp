@@ -191,6 +191,46 @@ TEST(TrafficDriving, StopsForABodyInFrontAndGoesOnOnceItIsGone) {
     EXPECT_GT(car->transform().position().z + car->half_length, 46.0f);
 }
 
+struct Knock {
+    const char* name;
+    float ram_speed;
+    bool knocked;
+};
+
+TEST(TrafficDriving, AHardHitKnocksACarLooseAndAGentleBumpDoesNot) {
+    const Knock cases[] = {{"rammed", 16.0f, true}, {"nudged", 2.0f, false}};
+    for (const Knock& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        TrafficCar* car = nullptr;
+        Rigidbody* ram = nullptr;
+        h.load_fixture([&](Scene& s) {
+            vehicle_testing::add_ground(s, -20.0f, 320.0f);
+            GameObject& player = s.create_object("player");
+            // A lane where traffic stands: it waits at z = 30.
+            std::vector<TrafficLane> lanes{{{{0.0f, 0.0f}, {0.0f, 100.0f}}, {}, 0.0f, 0.0f}};
+            TrafficManager& m = quiet_manager(s, std::make_shared<const TrafficNetwork>(std::move(lanes)), player);
+            car = m.spawn_car(0, 30.0f);
+            // A heavy box coming in from the side.
+            GameObject& box = s.create_object("ram");
+            box.transform().set_position({-6.0f, 0.8f, 30.0f});
+            box.add_component<BoxCollider>(glm::vec3(1.8f, 1.4f, 4.0f));
+            ram = &box.add_component<Rigidbody>(1500.0f);
+            ram->set_use_gravity(false);
+            ram->set_velocity({c.ram_speed, 0.0f, 0.0f});
+        });
+        const glm::vec3 before = car->transform().position();
+        h.step(60 * 3);  // the slow one reaches the car after about two seconds
+        EXPECT_GT(ram->transform().position().x, -2.5f) << "the box never reached the car";
+        EXPECT_EQ(car->knocked(), c.knocked);
+        EXPECT_EQ(car->game_object().get_component<Rigidbody>()->is_kinematic(), !c.knocked);
+        if (c.knocked)
+            EXPECT_GT(car->transform().position().x - before.x, 0.5f) << "shoved the way it was hit";
+        else
+            EXPECT_EQ(car->transform().position(), before);
+    }
+}
+
 // The city with its real lanes, the player standing at the start and a
 // camera looking down the street from behind the player.
 struct CityTraffic {

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -112,6 +114,12 @@ void build_field(Scene& s, bool instanced) {
     }
 }
 
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void run_frames(benchmark::State& state, bool instanced) {
     BenchGl gl;
     std::string error;
@@ -132,10 +140,15 @@ void run_frames(benchmark::State& state, bool instanced) {
     renderer.set_quality(static_cast<int>(state.range(0)));
     renderer.render(scene, kSize);  // uploads
     gl.gl().Finish();
+    // llvmpipe draws on worker threads: their CPU time is the work a frame
+    // costs, steadier than wall time on a busy machine.
+    const double cpu_before = process_cpu_ms();
     for (auto _ : state) {
         renderer.render(scene, kSize);
         gl.gl().Finish();
     }
+    state.counters["all_threads_cpu_ms"] =
+        (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const FrameStats st = renderer.stats();
     state.counters["draw_calls"] = st.draw_calls;
     state.counters["shadow_calls"] = st.shadow_draw_calls;

@@ -747,7 +747,10 @@ void Renderer::Impl::draw_sky(const RenderSettings& settings, const View& view) 
     glm::mat4 rotation_only = view.view;
     rotation_only[3] = glm::vec4(0, 0, 0, 1);
     const glm::mat4 inv = glm::inverse(view.proj * rotation_only);
-    g.Disable(GL_DEPTH_TEST);
+    // Drawn at the far plane after the opaque things, so only the pixels they
+    // left uncovered pay for the sky.
+    g.Enable(GL_DEPTH_TEST);
+    g.DepthFunc(GL_LEQUAL);
     g.DepthMask(GL_FALSE);
     g.Disable(GL_CULL_FACE);
     g.Disable(GL_BLEND);
@@ -850,8 +853,7 @@ void Renderer::Impl::render_camera(Camera& camera, RenderWorld& world, const Ren
             g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         case CameraClear::sky:
-            g.Clear(GL_DEPTH_BUFFER_BIT);
-            draw_sky(settings, view);
+            g.Clear(GL_DEPTH_BUFFER_BIT);  // the sky itself comes after the opaque things
             break;
         case CameraClear::depth_only:
             g.Clear(GL_DEPTH_BUFFER_BIT);
@@ -891,13 +893,20 @@ void Renderer::Impl::render_camera(Camera& camera, RenderWorld& world, const Ren
         g.FrontFace(GL_CW);
         g.Disable(GL_BLEND);
         draw_batches(batches, false, false);
-
+    }
+    if (camera.clear == CameraClear::sky) draw_sky(settings, view);
+    if (!batches.batches().empty() && batches.batches().back().key.transparent) {
+        g.UseProgram(scene_program.id);
+        g.Enable(GL_DEPTH_TEST);
+        g.DepthFunc(GL_LEQUAL);
+        g.DepthMask(GL_FALSE);
+        g.Enable(GL_CULL_FACE);
         g.Enable(GL_BLEND);
         g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        g.DepthMask(GL_FALSE);
         draw_batches(batches, true, false);
-        g.BindTexture(GL_TEXTURE_2D, 0);
     }
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindTexture(GL_TEXTURE_2D, 0);
     draw_particles(world, camera, settings, view, fog);
     g.DepthMask(GL_TRUE);
     g.Disable(GL_BLEND);

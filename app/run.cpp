@@ -27,6 +27,7 @@
 #include "engine/services/device.hpp"
 #include "engine/services/overlay_services.hpp"
 #include "engine/services/web.hpp"
+#include "game/garage/GraphicsQuality.hpp"
 
 namespace talmesa {
 
@@ -103,6 +104,16 @@ int run_headless(Engine& engine, const Options& options) {
     return 0;
 }
 
+// The garage's quality setting, applied to the renderer at once.
+class DrawerQuality final : public GraphicsQuality {
+public:
+    explicit DrawerQuality(FrameDrawer& drawer) : drawer_(drawer) {}
+    void set_quality_level(int index) override { drawer_.set_quality(index); }
+
+private:
+    FrameDrawer& drawer_;
+};
+
 // A camera for pictures, drawn over the scene's own.
 void place_view_camera(Engine& engine, const std::array<float, 5>& v) {
     GameObject& o = engine.scene()->create_object("View Camera");
@@ -131,6 +142,8 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
         engine.log().line(error);
         return 1;
     }
+    DrawerQuality quality(drawer);
+    engine.provide<GraphicsQuality>(quality);
     SdlEventPump events(engine.log());
     events.set_window(&window);
     PlatformHooks hooks(PlatformParts{&window, &events, script, &drawer}, launched);
@@ -174,6 +187,7 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
     // on the GPU is freed into a live context.
     engine.set_frame_hooks(nullptr);
     engine.load_scene([](Scene&) {});
+    engine.withdraw<GraphicsQuality>();
     return 0;
 }
 }  // namespace

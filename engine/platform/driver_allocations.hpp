@@ -17,4 +17,8 @@ struct DriverAllocations {
 };
 #endif
 
+// In sanitizer builds, keeps the modules loaded so far (the GL driver's)
+// mapped to the end of the process; nothing elsewhere.
+void keep_driver_modules_loaded();
+
 }  // namespace talmesa

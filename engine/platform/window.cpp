@@ -98,6 +98,7 @@ Window::Opened Window::open(const WindowSettings& settings, Log& log) {
         log.line("OpenGL ES 3.0 is not available here (" + es_error + "); using a desktop OpenGL 3.3 core context");
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    keep_driver_modules_loaded();
     if (settings.vsync) {
         // Adaptive first: a late frame tears instead of waiting a whole refresh.
         w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;

@@ -10,7 +10,7 @@ constexpr std::array<QualityPreset, 4> kPresets{{
     {"Lowest", false, 0, 0.0f, 0.5f},
     {"Low", false, 0, 0.0f, 0.65f},
     {"Medium", false, 0, 0.0f, 0.85f},
-    {"High", true, 2048, 70.0f, 1.0f},
+    {"High", true, 1024, 60.0f, 1.0f},
 }};
 }  // namespace
 

@@ -256,6 +256,8 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     // Closing, a signal, a script's quit and the end of --frames all pass through here.
     engine.quit();
     engine.set_frame_hooks(nullptr);
+    // The scene goes while the services its behaviours reach are still here.
+    engine.load_scene([](Scene&) {});
     return code;
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr unsigned kGlVersion = 0x1F02;
 constexpr unsigned kGlRenderer = 0x1F01;
+constexpr unsigned kGlColorBufferBit = 0x4000;
 using GetStringFn = const unsigned char* (*)(unsigned);
 
 std::string gl_string(unsigned name) {
@@ -105,6 +106,15 @@ Window::Opened Window::open(const WindowSettings& settings, Log& log) {
         if (!w->vsync_) log.line("vsync is not available: frames are paced by the game");
     } else {
         SDL_GL_SetSwapInterval(0);
+    }
+    // Something dark on screen at once, not whatever the new window's memory
+    // held, while the renderer and the first scene get ready.
+    auto clear_color = reinterpret_cast<void (*)(float, float, float, float)>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glClear"));
+    if (clear_color && clear) {
+        clear_color(0.0f, 0.0f, 0.0f, 1.0f);
+        clear(kGlColorBufferBit);
+        SDL_GL_SwapWindow(w->window_);
     }
     w->gl_version_ = gl_string(kGlVersion);
     const glm::ivec2 d = w->drawable_size();

@@ -58,7 +58,7 @@ bool should_stop(Engine& engine) {
 // Frame costs for --bench: what a frame took, and what the renderer did.
 struct BenchFigures {
     std::vector<double> frame_ms;
-    long long draw_calls = 0, triangles = 0;
+    long long draw_calls = 0, triangles = 0, shadow_calls = 0, ui_calls = 0;
     int max_draw_calls = 0;
 
     void add(double ms) { frame_ms.push_back(ms); }
@@ -74,8 +74,10 @@ struct BenchFigures {
         const double p95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
         std::printf("bench %s: %zu frames, frame mean %.2f ms, p95 %.2f ms", what, v.size(), mean, p95);
         if (draw_calls > 0)
-            std::printf(", draw calls mean %lld max %d, triangles mean %lld",
+            std::printf(", draw calls mean %lld max %d (shadows %lld, UI %lld), triangles mean %lld",
                         draw_calls / static_cast<long long>(frame_ms.size()), max_draw_calls,
+                        shadow_calls / static_cast<long long>(frame_ms.size()),
+                        ui_calls / static_cast<long long>(frame_ms.size()),
                         triangles / static_cast<long long>(frame_ms.size()));
         std::printf("\n");
     }
@@ -170,6 +172,8 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
             bench.add(std::chrono::duration<double, std::milli>(SteadyClock::now() - frame_start).count());
             const FrameStats st = drawer.stats();
             bench.draw_calls += st.draw_calls;
+            bench.shadow_calls += st.shadow_draw_calls;
+            bench.ui_calls += st.ui_draw_calls;
             bench.triangles += st.triangles;
             bench.max_draw_calls = std::max(bench.max_draw_calls, st.draw_calls);
         }

@@ -32,10 +32,10 @@ struct Materials {
 
 // A renderer on its own child object, left out when the part has no such faces.
 void add_renderer(Scene& scene, GameObject& parent, const std::string& name, MeshData data,
-                  const std::shared_ptr<Material>& material) {
+                  const std::shared_ptr<Material>& material, bool casts_shadow = true) {
     if (data.empty()) return;
     GameObject& o = scene.create_object(name, &parent);
-    o.add_component<MeshRenderer>(Mesh::make(std::move(data)), material);
+    o.add_component<MeshRenderer>(Mesh::make(std::move(data)), material).cast_shadows = casts_shadow;
 }
 
 void add_part(Scene& scene, GameObject& parent, const std::string& name, PartMeshes& part, const Materials& m) {
@@ -124,12 +124,14 @@ GameObject& make_player_car(Scene& scene, glm::vec3 ground_position, float headi
 
     // The shell.
     add_renderer(scene, car, "body", std::move(meshes.body.paint), m.paint);
-    add_renderer(scene, car, "glass", std::move(meshes.body.glass), m.glass);
-    add_renderer(scene, car, "trim", std::move(meshes.body.trim), m.trim);
-    add_renderer(scene, car, "head_lights", std::move(meshes.head_lights), m.head_lights);
+    // The body's shadow covers its small parts': they cast none of their own.
+    add_renderer(scene, car, "glass", std::move(meshes.body.glass), m.glass, false);
+    add_renderer(scene, car, "trim", std::move(meshes.body.trim), m.trim, false);
+    add_renderer(scene, car, "head_lights", std::move(meshes.head_lights), m.head_lights, false);
     GameObject& brake_lights = scene.create_object("brake_lights", &car);
     MeshRenderer& brake_renderer = brake_lights.add_component<MeshRenderer>(Mesh::make(std::move(meshes.brake_lights)),
                                                                             m.brake_lights);
+    brake_renderer.cast_shadows = false;
 
     // Chassis shape: the lower body and the cabin. The wheels are rays, so
     // the body stays clear of the road (its floor is 0.3 m up).

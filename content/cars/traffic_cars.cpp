@@ -171,15 +171,19 @@ GameObject& make_traffic_car(Scene& scene, const TrafficCarModel& model, glm::ve
     car.transform().set_euler_angles({0.0f, heading_degrees, 0.0f});
     MeshRenderer& body = car.add_component<MeshRenderer>(model.paint);
     body.material().color = paint;
-    scene.create_object("details", &car).add_component<MeshRenderer>(model.details, model.details_material);
-    scene.create_object("lights", &car).add_component<MeshRenderer>(model.lights, model.lights_material);
+    // Only the body casts a shadow: the small parts' shadows would cost a
+    // draw call each and not be seen under the car's own.
+    scene.create_object("details", &car).add_component<MeshRenderer>(model.details, model.details_material).cast_shadows =
+        false;
+    scene.create_object("lights", &car).add_component<MeshRenderer>(model.lights, model.lights_material).cast_shadows =
+        false;
     static constexpr const char* kWheelNames[4] = {"wheel_FR", "wheel_FL", "wheel_BR", "wheel_BL"};
     for (std::size_t i = 0; i < 4; ++i) {
         GameObject& w = scene.create_object(kWheelNames[i], &car);
         w.transform().set_local_position(model.wheel_centres[i]);
         // Left wheels are the same mesh turned round, so their hubs face out.
         if (model.wheel_centres[i].x < 0.0f) w.transform().set_local_euler_angles({0.0f, 180.0f, 0.0f});
-        w.add_component<MeshRenderer>(model.wheel, model.details_material);
+        w.add_component<MeshRenderer>(model.wheel, model.details_material).cast_shadows = false;
     }
     scene.end_build();
     return car;

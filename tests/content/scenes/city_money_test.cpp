@@ -1,0 +1,97 @@
+// Money end to end in the city: picking up coins until the first engine
+// upgrade is affordable, buying it in the garage, and the car being faster.
+#include <gtest/gtest.h>
+
+#include "content/scenes/scenes.hpp"
+#include "engine/ui/button.hpp"
+#include "game/economy/moneta.hpp"
+#include "game/garage/Garage_controller.hpp"
+#include "kits/vehicle/car_controller.hpp"
+#include "kits/vehicle/vehicle_entry.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+void click(Harness& h, const char* name) {
+    GameObject* o = h.find(name);
+    ASSERT_NE(o, nullptr) << name;
+    ASSERT_NE(o->get_component<Button>(), nullptr) << name;
+    o->get_component<Button>()->click();
+    h.step();
+}
+
+// Gets in at the driver's door and holds the throttle for five seconds: the speed reached.
+float speed_after_five_seconds(Harness& h) {
+    GameObject& player = *h.scene().find_with_tag("Player");
+    GameObject& car = *h.scene().find_with_tag("Vehicle");
+    const glm::vec3 at = car.find_descendant("HandleTrigger")->transform().position();
+    player.transform().set_position({at.x, 20.2f, at.z});
+    h.step_seconds(0.5);
+    h.engine().input().set_key(Key::f, true);
+    h.step();
+    h.engine().input().set_key(Key::f, false);
+    h.step_seconds(2.0);
+    EXPECT_TRUE(player.get_component<VehicleEntry>()->seated());
+    h.engine().input().set_key(Key::w, true);
+    h.step_seconds(5.0);
+    h.engine().input().set_key(Key::w, false);
+    return car.get_component<CarController>()->speed();
+}
+
+TEST(CityMoney, CoinsPayForTheFirstPowerUpgradeAndTheCarIsFaster) {
+    float before = 0.0f;
+    {
+        Harness h;
+        h.load_scene(scene_numbers::city);
+        h.step_seconds(1.0);
+        before = speed_after_five_seconds(h);
+    }
+    const int price = Garage_controller::kPowerRows[0].next_money;
+    Harness h(7);
+    // A store that already holds some money, and the gold part the upgrade needs.
+    h.prefs().set_int("moneys_save", price - 150);
+    h.prefs().set_int("goldparts_save", 1);
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(1.0);
+    ASSERT_EQ(Garage_controller::moneys, price - 150);
+
+    // Walk from coin to coin until the upgrade can be paid.
+    GameObject& player = *h.scene().find_with_tag("Player");
+    int picked = 0;
+    for (int round = 0; round < 40 && Garage_controller::moneys < price; ++round) {
+        auto coins = h.scene().find_components<moneta>();
+        moneta* coin = nullptr;
+        for (moneta* c : coins)
+            if (c->is_money()) coin = c;
+        if (!coin) {
+            h.step_seconds(10.0);  // coins come back
+            continue;
+        }
+        const int money = Garage_controller::moneys;
+        const glm::vec3 p = coin->transform().position();
+        player.transform().set_position({p.x, p.y, p.z});
+        h.step_seconds(0.3);
+        if (Garage_controller::moneys > money) ++picked;
+        EXPECT_EQ(h.prefs().get_int("moneys_save"), Garage_controller::moneys) << "stored at the pickup";
+    }
+    ASSERT_GE(Garage_controller::moneys, price);
+    EXPECT_GE(picked, 3);
+
+    click(h, "button_garage");
+    click(h, "button_upgrades");
+    click(h, "button_upgrade_power");
+    EXPECT_EQ(h.prefs().get_int("power_engine_lvl_save"), 1);
+    EXPECT_EQ(Garage_controller::gold_parts, 0);
+    EXPECT_LT(Garage_controller::moneys, price);
+    click(h, "button_back_to_maingarage");
+    click(h, "button_back_to_game");
+    h.step_seconds(1.0);
+    const float after = speed_after_five_seconds(h);
+    EXPECT_GT(after, before + 3.0f) << "before " << before << " km/h, after " << after << " km/h";
+}
+
+}  // namespace
+}  // namespace talmesa

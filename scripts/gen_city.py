@@ -59,16 +59,25 @@ SHORE = {"min": [BOUNDS[0], 596.0], "max": [BOUNDS[2], PROMENADE_Z0],
 SEA = {"min": [295.0, 150.0], "max": [1900.0, 612.0], "level": 19.3,
        "floor_y": 16.5, "shelf": 36.0}
 
-# Muted pastels for walls, darker roofs, window glass (sRGB hex).
-WALLS = ["#dcc9a0", "#cf8a6a", "#a9c2d6", "#aed3bc", "#efe4c8", "#c9bcd8",
-         "#f0c29e", "#d8d2c4", "#e3b7a5", "#bcd0c0"]
+# Muted pastels for walls, darker roofs, window glass (sRGB hex, shown as
+# they are). The lists keep their lengths: the layout's random draws pick
+# from them, so changing a shade never moves a building.
+WALLS = ["#dcc9a0", "#d39a7e", "#a9c2d6", "#aed3bc", "#efe4c8", "#c9bcd8",
+         "#e6cdb5", "#d8d2c4", "#e2b9a8", "#bcd0c0"]
 WALLS_DOWNTOWN = ["#a9c2d6", "#d8d2c4", "#dcc9a0", "#efe4c8", "#b9c6cc",
                   "#cfc3b0", "#aed3bc", "#c9bcd8"]
-ROOFS = ["#5a5f6b", "#8c4a3a", "#6b5446", "#4f5d57", "#735a52"]
+ROOFS = ["#5a5f6b", "#9a5444", "#6b5446", "#4f5d57", "#7a4a3c"]
 ROOFS_FLAT = ["#8b8e93", "#9a938a", "#7f8791", "#a49b8d", "#76827b", "#96705f", "#8a8478", "#6f7780"]
 WINDOWS = ["#3a4c5e", "#34495a", "#43576a", "#2f4150"]
+# Looks chosen after the layout, from their own random source.
+ACCENTS = ["#2f6b5a", "#8a2f3a", "#2f4a7a", "#b8862a", "#3a7f8a", "#a5533a", "#5a4a7a", "#4a6a2f"]
+DOORS = ["#7a4f34", "#2f5a4a", "#8a2f3a", "#2f4a6a", "#e8e2d4", "#5a3a2a"]
+OFFICE_GLASS = ["#4f6f88", "#5a7890", "#3e5a6e", "#56707e"]
+GREEN_ROOF = "#7f9e6a"
+DARK_ROOFS = ["#5f6670", "#66605a"]
 
 rng = random.Random(2026)
+look = random.Random(77)  # facades, car parks, courts, squares: never the layout's draws
 
 
 def r2(v):
@@ -493,7 +502,7 @@ class CityGen:
             if any(r.overlaps(o) for o in self.ground_rects()):
                 return False
         b = {"district": district, "block": block["id"], "wall": wall, "roof": roof,
-             "windows": windows, "parts": [], "_rects": ground}
+             "windows": windows, "parts": [], "_rects": ground, "_all": rects}
         if name:
             b["name"] = name
         for r, heading, base, storeys, shape in parts:
@@ -919,9 +928,10 @@ class CityGen:
         self.add_prop(kind, x, z, heading, 1.0, y)
         return True
 
-    def try_tree(self, x, z, y, kind=None):
+    def try_tree(self, x, z, y, kind=None, r=None):
+        r = r or rng
         if kind is None:
-            kind = "tree_round" if rng.random() < 0.7 else "tree_cone"
+            kind = "tree_round" if r.random() < 0.7 else "tree_cone"
         for path in getattr(self, "path_rects", []):
             if path.distance(x, z) < 2.5:
                 return False
@@ -936,8 +946,157 @@ class CityGen:
             if blk["rect"].contains(x, z):
                 if not blk["interior"].contains(x, z, 1.5):
                     return False
-        self.add_prop(kind, x, z, rng.uniform(0.0, 360.0), rng.uniform(0.85, 1.2), y)
+        self.add_prop(kind, x, z, r.uniform(0.0, 360.0), r.uniform(0.85, 1.2), y)
         return True
+
+    # ---- variety: car parks, courts, small squares, flower beds ---------------------------
+    def add_area(self, block, rect, kind):
+        """A flat area laid in a block; beds lie on the lawn, the rest are paved."""
+        entry = dict({"block": block["id"], "kind": kind}, **rect.json())
+        self.paths.append(entry)
+        self.path_rects.append(rect)
+        if kind != "bed":
+            self.paths_all.append(rect)
+
+    def clear_props(self, rect):
+        self.props = [p for p in self.props if not rect.grow(self.PROP_RADIUS[p["kind"]] + 0.3).contains(p["position"][0], p["position"][2])]
+
+    def area_free(self, rect, ignore=()):
+        if any(rect.overlaps(x) for x in self.reserved):
+            return False
+        if any(rect.overlaps(p) for p in self.paths_all + self.path_rects):
+            return False
+        for b in self.buildings:
+            if b in ignore:
+                continue
+            if any(rect.overlaps(r) for r in b["_all"]):
+                return False
+        return not in_walk(rect.cx, rect.cz, 0.0) and segment_distance_rect(rect, WALK) > 2.0
+
+    def remove_building(self, b):
+        self.buildings.remove(b)
+
+    def vary_blocks(self):
+        for b in self.blocks:
+            if b["kind"] != "buildings":
+                continue
+            d, cell = b["district"], b.get("cell")
+            # Car parks behind the shops: more of them inland than by the sea.
+            if d in ("east", "uptown", "seaside") and cell != (8, 5) and look.random() < (0.35 if d == "seaside" else 0.55):
+                self.car_park(b, 22.0 if d == "seaside" else 24.0)
+            elif d == "apartments":
+                self.court_in(b, b["interior"].inset(1.0 + 13.0 + 3.0), 18.0, 30.0)
+            elif d == "houses" and look.random() < 0.35:
+                self.court_in(b, b["interior"].inset(23.0 + 3.0), 14.0, 24.0)
+            elif d in ("downtown", "midtown") and cell != (5, 3) and look.random() < 0.45:
+                self.pocket_square(b)
+        self.flower_beds()
+
+    def car_park(self, block, depth):
+        """The courtyard behind the street fronts as a car park, reached by a
+        drive where one of the fronts gives way."""
+        i = block["interior"]
+        park = Rect(i.x0 + depth + 1.0, i.z0 + depth + 1.0, i.x1 - depth - 1.0, i.z1 - depth - 1.0)
+        if park.w < 16.0 or park.d < 16.0:
+            return
+        side = look.choice(["s", "n"])
+        row = Rect(i.x0, i.z0, i.x1, i.z0 + depth) if side == "s" else Rect(i.x0, i.z1 - depth, i.x1, i.z1)
+        fronts = [b for b in self.buildings if b["block"] == block["id"] and b["_rects"]
+                  and all(row.contains(r.cx, r.cz) for r in b["_rects"])
+                  and park.x0 + 4.0 <= b["_rects"][0].cx <= park.x1 - 4.0]
+        if not fronts:
+            return
+        front = min(fronts, key=lambda b: abs(b["_rects"][0].cx - park.cx))
+        x = front["_rects"][0].cx
+        drive = (Rect(x - 3.5, i.z0, x + 3.5, park.z0) if side == "s" else Rect(x - 3.5, park.z1, x + 3.5, i.z1))
+        if not self.area_free(drive, ignore=[front]) or not self.area_free(park):
+            return
+        self.remove_building(front)
+        for r in (drive, park):
+            self.clear_props(r)
+            self.add_area(block, r, "parking")
+        # Trees where the front stood, either side of the drive.
+        y = GRASS_Y if block["ground"] == "grass" else SIDEWALK_Y
+        for dx in (-7.0, 7.0):
+            self.try_tree(x + dx, row.cz, y, "tree_round", r=look)
+
+    def court_in(self, block, space, w, d):
+        """A sports court in the middle of a courtyard, clear of its trees."""
+        if space.w < w + 2.0 or space.d < d + 2.0:
+            w, d = d, w
+            if space.w < w + 2.0 or space.d < d + 2.0:
+                return
+        court = Rect(space.cx - w / 2, space.cz - d / 2, space.cx + w / 2, space.cz + d / 2)
+        if not self.area_free(court):
+            return
+        self.clear_props(court.grow(1.5))
+        self.add_area(block, court, "court")
+
+    def pocket_square(self, block):
+        """One downtown building gives way to a small paved square with trees and benches."""
+        i = block["interior"]
+        mine = [b for b in self.buildings if b["block"] == block["id"] and b["_rects"] and not b.get("name")]
+        look.shuffle(mine)
+        for b in mine:
+            rs = b["_all"]
+            box = Rect(min(r.x0 for r in rs), min(r.z0 for r in rs), max(r.x1 for r in rs), max(r.z1 for r in rs)).grow(1.0)
+            box = Rect(max(box.x0, i.x0 + 0.5), max(box.z0, i.z0 + 0.5), min(box.x1, i.x1 - 0.5), min(box.z1, i.z1 - 0.5))
+            if box.w < 14.0 or box.d < 14.0 or box.w * box.d > 1400.0:
+                continue
+            if not self.area_free(box, ignore=[b]):
+                continue
+            self.remove_building(b)
+            self.clear_props(box)
+            self.add_area(block, box, "plaza")
+            inner = box.inset(3.0)
+            for x, z in ((inner.x0, inner.z0), (inner.x1, inner.z0), (inner.x0, inner.z1), (inner.x1, inner.z1)):
+                self.add_prop("tree_round", x, z, look.uniform(0.0, 360.0), look.uniform(0.9, 1.15), SIDEWALK_Y)
+            for dz, face in ((-1.0, 0.0), (1.0, 180.0)):
+                self.add_prop("bench", box.cx, box.cz + dz * (box.d / 2 - 3.0), face, 1.0, SIDEWALK_Y)
+            return
+
+    def flower_beds(self):
+        """Beds of flowers on the lawn round the fountain square, between its gates."""
+        i = self.park["interior"]
+        cx, cz = (i.x0 + i.x1) / 2, (i.z0 + i.z1) / 2
+        half, gate, gap, width = 15.0, 2.5, 0.8, 1.8
+        for sign in (-1.0, 1.0):
+            for lo, hi in ((-half - gap - width, -gate - 1.5), (gate + 1.5, half + gap + width)):
+                # Along the south and north sides, then the west and east ones.
+                z0 = cz + sign * (half + gap)
+                self.add_area(self.park, Rect(cx + lo, min(z0, z0 + sign * width), cx + hi, max(z0, z0 + sign * width)), "bed")
+                x0 = cx + sign * (half + gap)
+                lo2, hi2 = max(lo, -half), min(hi, half)
+                self.add_area(self.park, Rect(min(x0, x0 + sign * width), cz + lo2, max(x0, x0 + sign * width), cz + hi2), "bed")
+
+    def dress_buildings(self):
+        """How each building's walls, doors, signs and roofs look."""
+        for b in self.buildings:
+            d = b["district"]
+            tallest = max(p["storeys"] for p in b["parts"])
+            gable = b["parts"][0].get("roof") == "gable"
+            if b.get("name") == "tower":
+                b["facade"], b["accent"] = "grid", "#2f4a7a"
+                continue
+            if d == "residential":
+                b["facade"] = "house" if gable else "punched"
+                b["accent"] = look.choice(DOORS) if gable else look.choice(ACCENTS)
+                continue
+            if d == "downtown":
+                b["facade"] = "grid" if tallest >= 13 and look.random() < 0.25 else "ribbon"
+                if look.random() < 0.5:
+                    b["windows"] = look.choice(OFFICE_GLASS)
+            elif d in ("square", "midtown"):
+                b["facade"] = look.choice(["ribbon", "punched"])
+            else:
+                b["facade"] = "punched" if look.random() < 0.7 else "ribbon"
+            b["accent"] = look.choice(ACCENTS)
+            if not gable:
+                roll = look.random()
+                if d in ("downtown", "midtown", "square", "uptown") and roll < 0.15:
+                    b["roof"] = GREEN_ROOF
+                elif roll < 0.25:
+                    b["roof"] = look.choice(DARK_ROOFS)
 
     # ---- output -------------------------------------------------------------------------
     def generate(self):
@@ -951,6 +1110,8 @@ class CityGen:
         self.build_promenade()
         self.build_street_furniture()
         self.build_verges()
+        self.vary_blocks()
+        self.dress_buildings()
         self.districts = district_areas(self)
 
     def to_json(self):

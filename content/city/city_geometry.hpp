@@ -17,10 +17,17 @@
 namespace talmesa {
 
 struct CityGeometryOptions {
-    float tile_size = 200.0f;      // chunks are tiles of the ground plane, this many metres square
+    float tile_size = 300.0f;      // chunks are tiles of the ground plane, this many metres square
     float skirt = 60.0f;           // grass and beach beyond the bounds, so the city has no visible edge
     float collision_cell = 25.0f;  // ground triangles for physics are cut to at most this size
+    // Street furniture (everything but trees) is merged into the chunks: it
+    // never moves, and a draw call per kind in every pass costs more than
+    // the few triangles it adds to a tile.
+    bool merge_furniture = true;
 };
+
+// Whether a kind of prop is street furniture, merged into the chunks.
+bool is_furniture(PropKind kind);
 
 // One tile of merged static geometry: roads with their marks, kerbs,
 // sidewalks, grass, paths, buildings, the beach.
@@ -36,6 +43,7 @@ struct InstancedModel {
     MeshData mesh;
     std::vector<glm::mat4> transforms;
     std::vector<int> props;  // the CityLayout::props entry of each transform
+    bool in_chunks = false;  // already part of the chunks: needs no renderer of its own
 };
 
 // A building part as a solid box turned by `heading_deg` about the vertical.
@@ -66,7 +74,8 @@ struct CityGeometry {
     std::vector<InstancedModel> models;
     CityCollision collision;
 
-    // One call per chunk, per water and seabed mesh, per model kind with copies.
+    // One call per chunk, per water and seabed mesh, per model kind with
+    // copies drawn on its own.
     std::size_t draw_calls() const;
     std::size_t static_triangles() const;  // chunks, sea and seabed
     std::size_t instanced_triangles() const;  // every copy counted
@@ -77,11 +86,14 @@ CityGeometry build_city_geometry(const CityLayout& layout, const CityGeometryOpt
 // The pieces on their own, for callers that need only one of them.
 std::vector<CityChunk> build_city_chunks(const CityLayout& layout, const CityGeometryOptions& options = {});
 CityCollision build_city_collision(const CityLayout& layout, const CityGeometryOptions& options = {});
-std::vector<InstancedModel> build_city_models(const CityLayout& layout);
+std::vector<InstancedModel> build_city_models(const CityLayout& layout, const CityGeometryOptions& options = {});
 
-// One building's walls with window bands and its roofs, standing on ground_y.
+// One building's walls with windows, doors and shop fronts, and its roofs,
+// standing on ground_y. `blind_sides` has a bit per side of each part
+// (corner i to i + 1) for walls built plain: they face a neighbour across a
+// narrow alley.
 void add_building_mesh(MeshData& mesh, const Building& building, float ground_y, float storey_height,
-                       bool shopfronts);
+                       bool shopfronts, const std::vector<unsigned>& blind_sides = {});
 std::vector<BuildingCollider> building_colliders(const CityLayout& layout);
 
 // Cuts `hole` out of `r`; the pieces do not overlap.

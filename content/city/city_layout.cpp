@@ -39,16 +39,26 @@ namespace {
 
 constexpr std::array<std::string_view, prop_kind_count> prop_names = {
     "tree_round", "tree_cone", "tree_palm", "street_light", "bench", "bin", "hydrant", "bollard", "fountain"};
+constexpr std::array<std::string_view, 5> path_names = {"walk", "plaza", "parking", "court", "bed"};
+constexpr std::array<std::string_view, 4> facade_names = {"house", "punched", "ribbon", "grid"};
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> from_name(const std::array<std::string_view, N>& names, std::string_view name) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return static_cast<Enum>(i);
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
 std::string_view prop_kind_name(PropKind kind) { return prop_names[static_cast<std::size_t>(kind)]; }
-
-std::optional<PropKind> prop_kind_from_name(std::string_view name) {
-    for (std::size_t i = 0; i < prop_names.size(); ++i) {
-        if (prop_names[i] == name) return static_cast<PropKind>(i);
-    }
-    return std::nullopt;
+std::optional<PropKind> prop_kind_from_name(std::string_view name) { return from_name<PropKind>(prop_names, name); }
+std::string_view path_kind_name(PathKind kind) { return path_names[static_cast<std::size_t>(kind)]; }
+std::optional<PathKind> path_kind_from_name(std::string_view name) { return from_name<PathKind>(path_names, name); }
+std::string_view facade_style_name(FacadeStyle style) { return facade_names[static_cast<std::size_t>(style)]; }
+std::optional<FacadeStyle> facade_style_from_name(std::string_view name) {
+    return from_name<FacadeStyle>(facade_names, name);
 }
 
 const CityLot* CityLayout::find_lot(std::string_view id) const {
@@ -218,11 +228,8 @@ glm::vec3 vec3(const json& obj, std::string_view key, const std::string& where) 
     return vec<3>(field(obj, key, where), member(where, key));
 }
 
-float srgb_to_linear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
-// Colours are written as designers pick them, "#rrggbb" in sRGB; meshes carry linear colour.
+// Colours are written as designers pick them, "#rrggbb", and kept as they
+// are: the renderer lights vertex colours and shows the result as it is.
 glm::vec4 color(const json& obj, std::string_view key, const std::string& where) {
     const std::string s = string(obj, key, where);
     if (s.size() != 7 || s[0] != '#') fail(member(where, key), "expected a colour \"#rrggbb\", found \"" + s + "\"");
@@ -232,7 +239,7 @@ glm::vec4 color(const json& obj, std::string_view key, const std::string& where)
         if (!std::isxdigit(static_cast<unsigned char>(hex[0])) || !std::isxdigit(static_cast<unsigned char>(hex[1]))) {
             fail(member(where, key), "expected a colour \"#rrggbb\", found \"" + s + "\"");
         }
-        c[i] = srgb_to_linear(static_cast<float>(std::stoi(hex, nullptr, 16)) / 255.0f);
+        c[i] = static_cast<float>(std::stoi(hex, nullptr, 16)) / 255.0f;
     }
     return c;
 }
@@ -382,6 +389,10 @@ void read_places(const json& doc, CityLayout& c) {
         p.block = integer(paths[i], "block", w);
         check_index(p.block, c.blocks.size(), member(w, "block"), "block");
         p.area = rect(paths[i], w);
+        const std::string kind = string_or(paths[i], "kind", w, "walk");
+        const auto k = path_kind_from_name(kind);
+        if (!k) fail(member(w, "kind"), "unknown path kind \"" + kind + "\"");
+        p.kind = *k;
         c.paths.push_back(p);
     }
     const json& buildings = array(doc, "buildings", "");
@@ -396,6 +407,12 @@ void read_places(const json& doc, CityLayout& c) {
         b.wall_color = color(j, "wall", w);
         b.roof_color = color(j, "roof", w);
         b.window_color = color(j, "windows", w);
+        b.accent_color = j.contains("accent") ? color(j, "accent", w) : b.roof_color;
+        const bool house = b.district == "residential";
+        const std::string facade = string_or(j, "facade", w, house ? "house" : "ribbon");
+        const auto style = facade_style_from_name(facade);
+        if (!style) fail(member(w, "facade"), "unknown facade \"" + facade + "\"");
+        b.facade = *style;
         const json& parts = array(j, "parts", w);
         if (parts.empty()) fail(member(w, "parts"), "a building needs at least one part");
         for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -631,7 +648,9 @@ SurfaceSample sample_surface(const CityLayout& c, glm::vec2 p) {
         const int id = static_cast<int>(i);
         if (!b.interior.contains(p)) return {SurfaceKind::sidewalk, c.heights.sidewalk, id};
         for (const ParkPath& path : c.paths) {
-            if (path.block == id && path.area.contains(p)) return {SurfaceKind::path, c.heights.sidewalk, id};
+            // Flower beds lie on the lawn: what is underfoot there is the lawn.
+            if (path.block != id || path.kind == PathKind::bed || !path.area.contains(p)) continue;
+            return {path.kind == PathKind::walk ? SurfaceKind::path : SurfaceKind::paving, c.heights.sidewalk, id};
         }
         // Free lots and the garage's forecourt are laid flat at sidewalk height.
         for (const CityLot& lot : c.lots) {

@@ -113,10 +113,17 @@ struct CityBlock {
     Rect2 interior;
 };
 
-// A paved walk inside a park, at sidewalk height.
+// A flat area laid inside a block: a paved walk, a small square, a car park
+// or a sports court at sidewalk height, cut out of the lawn or paving around
+// it; or a flower bed, laid on the lawn and walked on like it.
+enum class PathKind { walk, plaza, parking, court, bed };
+std::string_view path_kind_name(PathKind kind);
+std::optional<PathKind> path_kind_from_name(std::string_view name);
+
 struct ParkPath {
     int block = 0;
     Rect2 area;
+    PathKind kind = PathKind::walk;
 };
 
 enum class RoofShape { flat, gable };
@@ -132,13 +139,23 @@ struct BuildingPart {
     RoofShape roof = RoofShape::flat;
 };
 
+// How a building's walls are divided: small windows and a front door
+// (houses), windows in rows (flats, shops' upper floors), bands of glass
+// between piers (offices) or a close grid of tall windows (towers).
+enum class FacadeStyle { house, punched, ribbon, grid };
+std::string_view facade_style_name(FacadeStyle style);
+std::optional<FacadeStyle> facade_style_from_name(std::string_view name);
+
 struct Building {
     std::string name;  // empty but for landmarks
     std::string district;
     int block = 0;
-    glm::vec4 wall_color{1.0f};  // linear RGBA
+    glm::vec4 wall_color{1.0f};  // RGBA as shown on screen
     glm::vec4 roof_color{1.0f};
     glm::vec4 window_color{1.0f};
+    // Shop signs, doors and canopies.
+    glm::vec4 accent_color{1.0f};
+    FacadeStyle facade = FacadeStyle::ribbon;
     std::vector<BuildingPart> parts;
 };
 

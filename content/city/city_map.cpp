@@ -30,11 +30,8 @@ void CityMapImage::set(glm::ivec2 p, glm::u8vec3 c) {
 
 namespace {
 
-std::uint8_t to_srgb8(float linear) {
-    const float c = std::clamp(linear, 0.0f, 1.0f);
-    const float s = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-    return static_cast<std::uint8_t>(std::lround(s * 255.0f));
-}
+// Mesh colours are shown as they are, as the game's renderer does.
+std::uint8_t to_8bit(float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 
 class Raster {
 public:
@@ -58,9 +55,9 @@ public:
 
     void finish() {
         for (std::size_t i = 0; i < color_.size(); ++i) {
-            img_.rgb[i * 3] = to_srgb8(color_[i].r);
-            img_.rgb[i * 3 + 1] = to_srgb8(color_[i].g);
-            img_.rgb[i * 3 + 2] = to_srgb8(color_[i].b);
+            img_.rgb[i * 3] = to_8bit(color_[i].r);
+            img_.rgb[i * 3 + 1] = to_8bit(color_[i].g);
+            img_.rgb[i * 3 + 2] = to_8bit(color_[i].b);
         }
     }
 

@@ -7,17 +7,8 @@
 
 namespace talmesa {
 
-namespace {
-
-float to_linear(std::uint8_t c) {
-    const float s = static_cast<float>(c) / 255.0f;
-    return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
-}
-
-}  // namespace
-
 glm::vec4 srgb(std::uint8_t r, std::uint8_t g, std::uint8_t b, float alpha) {
-    return {to_linear(r), to_linear(g), to_linear(b), alpha};
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f, alpha};
 }
 
 void add_triangle_facing(MeshData& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec4 color, glm::vec3 facing) {

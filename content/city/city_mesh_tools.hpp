@@ -12,7 +12,8 @@
 
 namespace talmesa {
 
-// sRGB 0..255 to the linear colour meshes carry.
+// A colour picked as 0..255 per channel, as the city's meshes carry it: the
+// renderer multiplies vertex colours by the light and shows them as they are.
 glm::vec4 srgb(std::uint8_t r, std::uint8_t g, std::uint8_t b, float alpha = 1.0f);
 
 void add_triangle_facing(MeshData& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec4 color, glm::vec3 facing);

@@ -88,9 +88,9 @@ void set_city_lighting(Scene& scene) {
     // sun add to about 1 on open ground, so paving shows its own colour and
     // shaded walls keep the cool sky light at about half.
     r.set_sun_angles(40.0f, 242.0f);
-    r.sun_color = {0.74f, 0.64f, 0.47f};
-    r.ambient_color = {0.56f, 0.60f, 0.67f};
-    r.ambient_ground_color = {0.43f, 0.41f, 0.39f};
+    r.sun_color = {0.72f, 0.65f, 0.52f};
+    r.ambient_color = {0.58f, 0.62f, 0.70f};
+    r.ambient_ground_color = {0.45f, 0.43f, 0.41f};
     r.shadow_strength = 0.75f;
     r.sky_zenith_color = {0.34f, 0.56f, 0.84f};
     r.sky_horizon_color = {0.80f, 0.85f, 0.89f};
@@ -141,7 +141,7 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
 
     for (std::size_t i = 0; i < g.models.size(); ++i) {
         const InstancedModel& model = g.models[i];
-        if (model.transforms.empty()) continue;
+        if (model.transforms.empty() || model.in_chunks) continue;  // street furniture is part of the chunks
         GameObject& group = scene.create_object(std::string("Props_") + std::string(prop_kind_name(model.kind)), &root);
         group.set_layer(layer_of(model.kind));
         auto& r = group.add_component<InstancedMeshRenderer>();

@@ -1,7 +1,7 @@
 #pragma once
 // A small valid layout: a ring of four streets around one lawn block with a
-// two-part office, a gabled house, a path, a free lot, the garage, two props,
-// a shore and a sea. Tests change one thing in it at a time.
+// two-part office, a gabled house, a path, a flower bed, a car park, a free
+// lot, the garage, two props, a shore and a sea. Tests change one thing in it at a time.
 #include <nlohmann/json.hpp>
 
 namespace talmesa::city_test {
@@ -28,12 +28,14 @@ inline nlohmann::json fixture_json() {
   ],
   "road_points": [{"position": [1.75, 20, 50], "heading": 0, "lane": 0}],
   "blocks": [{"kind": "buildings", "district": "test", "ground": "grass", "min": [3.5, 3.5], "max": [96.5, 96.5]}],
-  "paths": [{"block": 0, "min": [40, 6.5], "max": [44, 30]}],
+  "paths": [{"block": 0, "min": [40, 6.5], "max": [44, 30]},
+            {"block": 0, "min": [50, 30], "max": [56, 32], "kind": "bed"},
+            {"block": 0, "min": [8, 62], "max": [18, 80], "kind": "parking"}],
   "buildings": [
     {"district": "test", "block": 0, "wall": "#dcc9a0", "roof": "#5a5f6b", "windows": "#3a4c5e",
      "parts": [{"center": [30, 50], "size": [20, 14], "heading": 0, "storeys": 4},
                {"center": [30, 50], "size": [10, 8], "heading": 0, "base": 12, "storeys": 2}]},
-    {"district": "residential", "block": 0, "wall": "#cf8a6a", "roof": "#8c4a3a", "windows": "#3a4c5e",
+    {"district": "residential", "block": 0, "wall": "#cf8a6a", "roof": "#8c4a3a", "windows": "#3a4c5e", "accent": "#2f5a4a",
      "parts": [{"center": [70, 60], "size": [10, 8], "heading": 90, "storeys": 2, "roof": "gable"}]}
   ],
   "lots": [{"id": "spare", "purpose": "free lot", "block": 0, "center": [70, 20], "size": [10, 10], "heading": 180}],

@@ -43,7 +43,10 @@ void expect_flat_faces(const MeshData& m, const std::string& what) {
     for_triangles(m, [&](const Tri& t, glm::vec3 nb, glm::vec3 nc) {
         const glm::vec3 cr = glm::cross(t.b - t.a, t.c - t.a);
         const float area = 0.5f * glm::length(cr);
-        const bool ok = area > 1e-6f && glm::distance(t.n, glm::normalize(cr)) < 1e-3f && glm::distance(t.n, nb) < 1e-5f &&
+        // Small faces far from the origin (street furniture merged into the
+        // chunks) lose some precision in their corners, not in their normals.
+        const float agree = area < 0.05f ? 0.98f : 0.9995f;
+        const bool ok = area > 1e-6f && glm::dot(t.n, glm::normalize(cr)) > agree && glm::distance(t.n, nb) < 1e-5f &&
                         glm::distance(t.n, nc) < 1e-5f && std::abs(glm::length(t.n) - 1.0f) < 1e-4f;
         if (!ok && bad++ < 3) ADD_FAILURE() << what << ": bad face at " << t.a.x << "," << t.a.y << "," << t.a.z;
     });
@@ -69,10 +72,13 @@ TEST(CityGeometry, GroundFacesUpOrStandsUpright) {
     });
     EXPECT_GT(up, 1000);
     EXPECT_GT(upright, 500) << "kerb sides are part of the ground";
-    for (const CityChunk& c : g.chunks) {
+    // Without the street furniture (benches have undersides), only the
+    // undersides of eaves and canopies face down, and they are above head height.
+    CityGeometryOptions bare;
+    bare.merge_furniture = false;
+    for (const CityChunk& c : build_city_chunks(shipped_city(), bare)) {
         for_triangles(c.mesh, [&](const Tri& t, glm::vec3, glm::vec3) {
             if (t.n.y < -0.5f) {
-                // Only the undersides of eaves face down, and they are well above the ground.
                 EXPECT_GT(t.a.y, 22.0f) << "a downward face at ground level";
             }
         });
@@ -112,8 +118,12 @@ TEST(CityGeometry, BuildingWallsFaceOutAndRoofsUp) {
         const BuildingPart& ground_floor = b.parts[0];
         const float wall_top = c.heights.sidewalk + part_height(ground_floor, c.storey_height);
         int walls = 0, roofs = 0;
+        const Rect2 footprint = part_bounds(ground_floor).inset(-0.05f);
         for_triangles(m, [&](const Tri& t, glm::vec3, glm::vec3) {
             const glm::vec3 mid = t.centroid();
+            // The canopy over the door stands out from the front; everything else is walls and roofs.
+            const bool canopy = !footprint.contains({mid.x, mid.z}) && mid.y < c.heights.sidewalk + 3.0f;
+            if (canopy) return;
             const glm::vec2 out{mid.x - ground_floor.center.x, mid.z - ground_floor.center.y};
             if (std::abs(t.n.y) < 1e-4f && mid.y < wall_top) {
                 ++walls;
@@ -124,17 +134,170 @@ TEST(CityGeometry, BuildingWallsFaceOutAndRoofsUp) {
                 EXPECT_GE(mid.y, wall_top - 0.5f) << "an upward face below the roof";
             }
         });
-        EXPECT_GT(walls, 40) << "walls with window bands";
+        EXPECT_GT(walls, 24) << "walls with windows";
         EXPECT_GE(roofs, 2);
-        // The mesh keeps to the footprint (eaves overhang a little) and its height.
+        // The mesh keeps to the footprint (eaves and the door's canopy reach out a little) and its height.
         const glm::vec3 lo = m.bounds_min(), hi = m.bounds_max();
         EXPECT_NEAR(lo.y, c.heights.sidewalk, 1e-4f);
+        const Rect2 base = part_bounds(b.parts[0]);
         for (const BuildingPart& p : b.parts) {
             const Rect2 fp = part_bounds(p);
             EXPECT_LE(lo.x, fp.min.x + 1e-3f);
             EXPECT_GE(hi.x, fp.max.x - 1e-3f);
-            EXPECT_GE(lo.x, part_bounds(b.parts[0]).min.x - 0.5f);
         }
+        EXPECT_GE(lo.x, base.min.x - 1.5f);
+        EXPECT_LE(hi.x, base.max.x + 1.5f);
+        EXPECT_GE(lo.z, base.min.y - 1.5f);
+        EXPECT_LE(hi.z, base.max.y + 1.5f);
+    }
+}
+
+// A flat-roofed 20 m by 12 m building of `storeys` facing +z, in colours easy to tell apart.
+Building facade_building(FacadeStyle style, int storeys) {
+    Building b;
+    b.district = style == FacadeStyle::house ? "residential" : "test";
+    b.facade = style;
+    b.wall_color = {0.8f, 0.7f, 0.6f, 1.0f};
+    b.roof_color = {0.3f, 0.3f, 0.32f, 1.0f};
+    b.window_color = {0.2f, 0.25f, 0.3f, 1.0f};
+    b.accent_color = {0.1f, 0.4f, 0.2f, 1.0f};
+    BuildingPart p;
+    p.size = {20.0f, 12.0f};
+    p.storeys = storeys;
+    b.parts.push_back(p);
+    return b;
+}
+
+bool same_colour(glm::vec4 a, glm::vec4 b) { return glm::distance(a, b) < 1e-4f; }
+
+// Walls of every style have windows on every storey of every long side, a
+// door at the middle of the front reaching down to the ground, and more glass
+// the more an office the style is.
+TEST(CityGeometry, FacadesHaveWindowsOnEveryStoreyAndAFrontDoor) {
+    const FacadeStyle styles[] = {FacadeStyle::house, FacadeStyle::punched, FacadeStyle::ribbon, FacadeStyle::grid};
+    std::map<FacadeStyle, float> glass_share;
+    for (FacadeStyle style : styles) {
+        SCOPED_TRACE(std::string(facade_style_name(style)));
+        constexpr int storeys = 4;
+        const Building b = facade_building(style, storeys);
+        MeshData m;
+        add_building_mesh(m, b, 0.0f, 3.0f, false);
+        expect_flat_faces(m, "building");
+        const Rect2 footprint = part_bounds(b.parts[0]).inset(-0.1f);  // windows stand a little proud
+        float glass = 0.0f, wall = 0.0f;
+        int doors = 0;
+        std::map<std::pair<int, int>, float> glass_at;  // (+z or -z side, storey) -> area
+        // Walls only: upright faces on the footprint's edge, below the roof.
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            const Vertex& va = m.vertices[m.indices[i]];
+            const glm::vec3 a = va.position, bb = m.vertices[m.indices[i + 1]].position, c = m.vertices[m.indices[i + 2]].position;
+            const glm::vec3 mid = (a + bb + c) / 3.0f;
+            if (std::abs(va.normal.y) > 1e-4f || !footprint.contains({mid.x, mid.z}) || mid.y > 12.0f) continue;
+            const float area = 0.5f * glm::length(glm::cross(bb - a, c - a));
+            wall += area;
+            if (same_colour(va.color, b.window_color)) {
+                glass += area;
+                if (std::abs(va.normal.z) > 0.9f) glass_at[{va.normal.z > 0.0f ? 1 : -1, static_cast<int>(mid.y / 3.0f)}] += area;
+            }
+            const float lo = std::min({a.y, bb.y, c.y}), hi = std::max({a.y, bb.y, c.y});
+            const bool other = !same_colour(va.color, b.window_color) && !same_colour(va.color, b.wall_color) &&
+                               glm::length(glm::vec3(va.color) - glm::vec3(b.wall_color) * 0.78f) > 1e-3f;
+            if (va.normal.z > 0.9f && other && lo < 0.5f && hi >= 2.0f && std::abs(mid.x) < 1.5f) ++doors;
+        }
+        for (int side : {1, -1}) {
+            for (int st = 0; st < storeys; ++st) EXPECT_GT((glass_at[{side, st}]), 1.0f) << "side " << side << " storey " << st;
+        }
+        EXPECT_GE(doors, 1) << "a door in the middle of the front";
+        glass_share[style] = glass / wall;
+    }
+    EXPECT_LT(glass_share[FacadeStyle::house], glass_share[FacadeStyle::punched]);
+    EXPECT_LT(glass_share[FacadeStyle::punched], glass_share[FacadeStyle::grid]);
+    EXPECT_LT(glass_share[FacadeStyle::punched], glass_share[FacadeStyle::ribbon]);
+}
+
+// Shops show a band of their sign colour right along every wall above the
+// ground floor's windows; without shops that colour stays off the walls.
+TEST(CityGeometry, ShopsHaveASignBandAlongTheirFronts) {
+    for (const bool shops : {true, false}) {
+        const Building b = facade_building(FacadeStyle::punched, 3);
+        MeshData m;
+        add_building_mesh(m, b, 0.0f, 3.0f, shops);
+        const Rect2 footprint = part_bounds(b.parts[0]).inset(-0.1f);  // windows stand a little proud
+        float band = 0.0f;
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            const Vertex& va = m.vertices[m.indices[i]];
+            const glm::vec3 a = va.position, bb = m.vertices[m.indices[i + 1]].position, c = m.vertices[m.indices[i + 2]].position;
+            const glm::vec3 mid = (a + bb + c) / 3.0f;
+            if (std::abs(va.normal.y) > 1e-4f || !footprint.contains({mid.x, mid.z})) continue;
+            if (same_colour(va.color, b.accent_color)) band += 0.5f * glm::length(glm::cross(bb - a, c - a));
+        }
+        const float perimeter = 2.0f * (20.0f + 12.0f);
+        if (shops) {
+            EXPECT_NEAR(band, perimeter * 0.4f, perimeter * 0.05f) << "a 40 cm band right round the ground floor";
+        } else {
+            EXPECT_EQ(band, 0.0f);
+        }
+    }
+}
+
+// Nothing flat is laid twice at one height (that shimmers as the camera
+// moves): sampled all over the fixture, the first-start square and a car park.
+TEST(CityGeometry, GroundFacesNeverLieOverEachOther) {
+    struct Area {
+        const char* what;
+        const CityLayout* layout;
+        Rect2 area;
+    };
+    const CityLayout fixture = fixture_layout();
+    const CityLayout& c = shipped_city();
+    std::vector<Area> areas{{"fixture", &fixture, fixture.bounds}};
+    for (const CityBlock& b : c.blocks) {
+        if (b.kind == BlockKind::plaza) areas.push_back({"square", &c, b.area.inset(-2.0f)});
+    }
+    for (const ParkPath& p : c.paths) {
+        if (p.kind == PathKind::parking && p.area.size().x > 20.0f) {
+            areas.push_back({"car park", &c, p.area.inset(-3.0f)});
+            break;
+        }
+    }
+    ASSERT_EQ(areas.size(), 3u);
+    for (const Area& a : areas) {
+        SCOPED_TRACE(a.what);
+        const std::vector<CityChunk> chunks = a.layout == &c ? shipped_geometry().chunks : build_city_chunks(fixture);
+        constexpr float cell = 2.0f;
+        std::map<std::pair<int, int>, std::vector<Tri>> grid;
+        for (const CityChunk& ch : chunks) {
+            for_triangles(ch.mesh, [&](const Tri& t, glm::vec3, glm::vec3) {
+                if (t.n.y < 0.99f || t.a.y > 20.5f) return;
+                const glm::vec3 lo = glm::min(t.a, glm::min(t.b, t.c)), hi = glm::max(t.a, glm::max(t.b, t.c));
+                if (hi.x < a.area.min.x || lo.x > a.area.max.x || hi.z < a.area.min.y || lo.z > a.area.max.y) return;
+                for (int x = static_cast<int>(std::floor(lo.x / cell)); x <= static_cast<int>(std::floor(hi.x / cell)); ++x) {
+                    for (int z = static_cast<int>(std::floor(lo.z / cell)); z <= static_cast<int>(std::floor(hi.z / cell)); ++z) grid[{x, z}].push_back(t);
+                }
+            });
+        }
+        int sampled = 0, doubled = 0;
+        for (float x = a.area.min.x + 0.137f; x < a.area.max.x; x += 0.293f) {
+            for (float z = a.area.min.y + 0.071f; z < a.area.max.y; z += 0.311f) {
+                const auto it = grid.find({static_cast<int>(std::floor(x / cell)), static_cast<int>(std::floor(z / cell))});
+                if (it == grid.end()) continue;
+                std::map<int, int> at_height;  // millimetres -> faces covering the point
+                for (const Tri& t : it->second) {
+                    const glm::vec2 A{t.a.x, t.a.z}, B{t.b.x, t.b.z}, C{t.c.x, t.c.z}, p{x, z};
+                    const float area = (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
+                    const float w0 = ((B.x - p.x) * (C.y - p.y) - (B.y - p.y) * (C.x - p.x)) / area;
+                    const float w1 = ((C.x - p.x) * (A.y - p.y) - (C.y - p.y) * (A.x - p.x)) / area;
+                    if (w0 <= 1e-5f || w1 <= 1e-5f || 1.0f - w0 - w1 <= 1e-5f) continue;
+                    at_height[static_cast<int>(std::lround(t.a.y * 1000.0f))]++;
+                }
+                ++sampled;
+                for (const auto& [mm, n] : at_height) {
+                    if (n > 1 && doubled++ < 3) ADD_FAILURE() << n << " faces at " << x << "," << mm / 1000.0f << "," << z;
+                }
+            }
+        }
+        EXPECT_GT(sampled, 1000);
+        EXPECT_EQ(doubled, 0);
     }
 }
 
@@ -155,7 +318,9 @@ TEST(CityGeometry, WholeCityDrawsInAFewMergedChunks) {
     EXPECT_GT(g.static_triangles(), 50000u);
     // The sea reaches past the bounds, out to the horizon.
     EXPECT_LT(g.sea.bounds_min().z, c.bounds.min.y - 100.0f);
-    EXPECT_NEAR(g.sea.bounds_max().y, c.sea.level, 1e-4f);
+    // The water lies at sea level, the line of surf by the sand a centimetre over it.
+    EXPECT_NEAR(g.sea.bounds_max().y, c.sea.level, 0.011f);
+    EXPECT_GE(g.sea.bounds_max().y, c.sea.level);
 }
 
 TEST(CityGeometry, InstancesStandWhereThePropsAre) {

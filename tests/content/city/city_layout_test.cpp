@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,6 +47,28 @@ TEST(CityLayoutData, ShippedCityLoadsWithEveryDistrictAndPlace) {
         (b.name == "tower" ? tower : others) = std::max(b.name == "tower" ? tower : others, top);
     }
     EXPECT_GT(tower, others * 1.8f);
+}
+
+// From above the blocks differ: car parks, courts, small squares and flower
+// beds among them, every kind of facade, roofs in many colours.
+TEST(CityLayoutData, ShippedBlocksAndBuildingsVary) {
+    const CityLayout& c = shipped_city();
+    std::map<PathKind, int> areas;
+    for (const ParkPath& p : c.paths) areas[p.kind]++;
+    EXPECT_GE(areas[PathKind::parking], 4);
+    EXPECT_GE(areas[PathKind::court], 3);
+    EXPECT_GE(areas[PathKind::plaza], 3);
+    EXPECT_GE(areas[PathKind::bed], 4);
+    std::set<FacadeStyle> styles;
+    std::set<std::tuple<int, int, int>> roofs;
+    for (const Building& b : c.buildings) {
+        styles.insert(b.facade);
+        roofs.insert({static_cast<int>(b.roof_color.r * 255), static_cast<int>(b.roof_color.g * 255), static_cast<int>(b.roof_color.b * 255)});
+        // Roofs are darker than the walls under them.
+        EXPECT_LT(glm::dot(glm::vec3(b.roof_color), glm::vec3(1.0f)), glm::dot(glm::vec3(b.wall_color), glm::vec3(1.0f))) << b.district;
+    }
+    EXPECT_EQ(styles.size(), 4u);
+    EXPECT_GE(roofs.size(), 12u);
 }
 
 TEST(CityLayoutData, GarageStandsAwayFromTheStreets) {
@@ -101,6 +125,14 @@ TEST(CityLayoutErrors, FixtureIsValid) {
     EXPECT_EQ(r.layout->buildings.size(), 2u);
     EXPECT_EQ(r.layout->buildings[1].parts[0].roof, RoofShape::gable);
     EXPECT_EQ(r.layout->props[1].kind, PropKind::street_light);
+    // Facades and accents default by district and roof colour; paths to walks.
+    EXPECT_EQ(r.layout->buildings[0].facade, FacadeStyle::ribbon);
+    EXPECT_EQ(r.layout->buildings[0].accent_color, r.layout->buildings[0].roof_color);
+    EXPECT_EQ(r.layout->buildings[1].facade, FacadeStyle::house);
+    EXPECT_NEAR(r.layout->buildings[1].accent_color.g, 0x5a / 255.0f, 1e-6f) << "colours are kept as written";
+    EXPECT_EQ(r.layout->paths[0].kind, PathKind::walk);
+    EXPECT_EQ(r.layout->paths[1].kind, PathKind::bed);
+    EXPECT_EQ(r.layout->paths[2].kind, PathKind::parking);
 }
 
 struct BrokenCase {
@@ -140,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"zero_storeys", [](json& d) { d["buildings"][0]["parts"][1]["storeys"] = 0; }, "buildings[0].parts[1]: needs a positive size"},
         BrokenCase{"short_vector", [](json& d) { d["buildings"][0]["parts"][0]["center"] = {30}; }, "buildings[0].parts[0].center: expected an array of 2 numbers"},
         BrokenCase{"unknown_prop", [](json& d) { d["props"][0]["kind"] = "statue"; }, "props[0].kind: unknown prop kind \"statue\""},
+        BrokenCase{"unknown_path", [](json& d) { d["paths"][1]["kind"] = "moat"; }, "paths[1].kind: unknown path kind \"moat\""},
+        BrokenCase{"unknown_facade", [](json& d) { d["buildings"][0]["facade"] = "gothic"; }, "buildings[0].facade: unknown facade \"gothic\""},
         BrokenCase{"inverted_block", [](json& d) { d["blocks"][0]["max"] = {1.0, 1.0}; }, "blocks[0]: min must be below max"},
         BrokenCase{"unknown_block_kind", [](json& d) { d["blocks"][0]["kind"] = "castle"; }, "blocks[0].kind: unknown block kind"},
         BrokenCase{"lot_twice", [](json& d) { d["lots"].push_back(d["lots"][0]); }, "lots[1].id: \"spare\" is used twice"},
@@ -172,6 +206,8 @@ TEST(CitySurface, ClassifiesEveryKindOfGround) {
         {{50.0f, 95.0f}, SurfaceKind::sidewalk, 20.2f},  // the north sidewalk
         {{42.0f, 20.0f}, SurfaceKind::path, 20.2f},
         {{60.0f, 40.0f}, SurfaceKind::grass, 20.25f},
+        {{53.0f, 31.0f}, SurfaceKind::grass, 20.25f},    // a flower bed lies on the lawn
+        {{12.0f, 70.0f}, SurfaceKind::paving, 20.2f},    // the car park
         {{70.0f, 20.0f}, SurfaceKind::paving, 20.2f},    // the free lot is laid flat
         {{50.0f, 92.0f}, SurfaceKind::paving, 20.2f},    // the garage's drive
         {{50.0f, -20.0f}, SurfaceKind::shore, 19.6f},    // the top of the beach

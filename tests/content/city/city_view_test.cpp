@@ -16,10 +16,8 @@
 namespace talmesa {
 namespace {
 
-std::uint8_t srgb8(float c) {
-    c = std::clamp(c, 0.0f, 1.0f);
-    return static_cast<std::uint8_t>(std::lround(255.0f * (c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f)));
-}
+// Colours are shown as they are, as the game's renderer does.
+std::uint8_t to_8bit(float c) { return static_cast<std::uint8_t>(std::lround(255.0f * std::clamp(c, 0.0f, 1.0f))); }
 
 TEST(CityView, WritesStreetLevelPictureWhenAsked) {
     const char* out = std::getenv("TALMESA_CITY_VIEW");
@@ -94,9 +92,9 @@ TEST(CityView, WritesStreetLevelPictureWhenAsked) {
     img.height = h;
     img.rgb.resize(static_cast<std::size_t>(w * h * 3));
     for (std::size_t i = 0; i < color.size(); ++i) {
-        img.rgb[i * 3] = srgb8(color[i].r);
-        img.rgb[i * 3 + 1] = srgb8(color[i].g);
-        img.rgb[i * 3 + 2] = srgb8(color[i].b);
+        img.rgb[i * 3] = to_8bit(color[i].r);
+        img.rgb[i * 3 + 1] = to_8bit(color[i].g);
+        img.rgb[i * 3 + 2] = to_8bit(color[i].b);
     }
     EXPECT_TRUE(write_city_map_png(img, out));
 }

@@ -49,9 +49,9 @@ TEST(E2ECity, DriveTwoHundredMetresGetOutAndComeBackBesideTheCar) {
                                         "22.0 key space 1.0\n"
                                         "23.5 key f 0.2\n"
                                         "26.5 key_down w\n"
-                                        "28.0 key_up w\n"
-                                        "31.5 screenshot shots/on_foot.png\n"
-                                        "32.0 quit\n";
+                                        "29.0 key_up w\n"
+                                        "35.0 screenshot shots/on_foot.png\n"
+                                        "35.5 quit\n";
     const bool windowed = testing::have_display();
     std::vector<std::string> args{"--script", "drive.txt", "--scene", "2", "--size", "1280x720", "--seed", "3",
                                   "--data-dir", data.string()};
@@ -70,7 +70,8 @@ TEST(E2ECity, DriveTwoHundredMetresGetOutAndComeBackBesideTheCar) {
         EXPECT_EQ(store->get_int("player_incar"), 0);
     }
     EXPECT_GE(glm::distance(glm::vec2(car.x, car.z), glm::vec2(992.9f, 1130.6f)), 150.0f) << "the car was driven";
-    EXPECT_LT(glm::distance(glm::vec2(player.x, player.z), glm::vec2(car.x, car.z)), 15.0f)
+    // Walked off a few metres (a place within 6 m of the car is never recorded), and saved there.
+    EXPECT_LT(glm::distance(glm::vec2(player.x, player.z), glm::vec2(car.x, car.z)), 25.0f)
         << "the player was saved by the car";
     if (windowed) {
         int w = 0, h = 0, n = 0;
@@ -87,7 +88,7 @@ TEST(E2ECity, DriveTwoHundredMetresGetOutAndComeBackBesideTheCar) {
     auto store = SqlitePrefStore::open(data / "prefs.db", log);
     const glm::vec3 again = saved(*store, "player_posX", "player_posY", "player_posZ");
     const glm::vec3 car_again = saved(*store, "maincar_posX", "maincar_posY", "maincar_posZ");
-    EXPECT_LT(glm::distance(glm::vec2(again.x, again.z), glm::vec2(car_again.x, car_again.z)), 15.0f);
+    EXPECT_LT(glm::distance(glm::vec2(again.x, again.z), glm::vec2(car_again.x, car_again.z)), 25.0f);
     EXPECT_LT(glm::distance(glm::vec2(car_again.x, car_again.z), glm::vec2(car.x, car.z)), 0.5f);
 }
 

@@ -27,9 +27,9 @@ BENCHMARK(BM_SoundBankBuild)->Unit(benchmark::kMillisecond);
 
 // One sound at a time, to see which recipe costs what.
 void BM_SoundRecipe(benchmark::State& state) {
-    const SoundSpec& spec = SoundBank::catalogue().at(static_cast<std::size_t>(state.range(0)));
-    state.SetLabel(std::string(spec.name));
-    for (auto _ : state) benchmark::DoNotOptimize(spec.make());
+    const SoundRecipeEntry& entry = SoundBank::catalogue().at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(std::string(entry.name));
+    for (auto _ : state) benchmark::DoNotOptimize(entry.make());
 }
 BENCHMARK(BM_SoundRecipe)
     ->DenseRange(0, static_cast<int>(SoundBank::catalogue().size()) - 1)

@@ -6,8 +6,8 @@
 
 namespace talmesa {
 
-const std::vector<SoundSpec>& SoundBank::catalogue() {
-    static const std::vector<SoundSpec> all = {
+const std::vector<SoundRecipeEntry>& SoundBank::catalogue() {
+    static const std::vector<SoundRecipeEntry> all = {
         {sound::ui_click, false, recipes::ui_click},
         {sound::coin, false, recipes::coin},
         {sound::gold_part, false, recipes::gold_part},
@@ -37,7 +37,7 @@ const std::vector<SoundSpec>& SoundBank::catalogue() {
 }
 
 bool SoundBank::loops(std::string_view name) {
-    for (const SoundSpec& s : catalogue())
+    for (const SoundRecipeEntry& s : catalogue())
         if (s.name == name) return s.loops;
     return false;
 }
@@ -55,7 +55,7 @@ const std::vector<std::string_view>& SoundBank::cries() {
 }
 
 SoundBank::SoundBank() {
-    for (const SoundSpec& s : catalogue()) {
+    for (const SoundRecipeEntry& s : catalogue()) {
         names_.emplace_back(s.name);
         clips_.emplace(std::string(s.name), s.make());
     }

@@ -39,7 +39,7 @@ inline constexpr std::string_view cry_hey_high = "cry_hey_high";
 inline constexpr std::string_view garage_ambience_loop = "garage_ambience_loop";
 }  // namespace sound
 
-struct SoundSpec {
+struct SoundRecipeEntry {
     std::string_view name;
     bool loops;  // made to loop seamlessly: give its source loop = true
     ClipPtr (*make)();
@@ -57,7 +57,7 @@ public:
     const std::vector<std::string>& names() const { return names_; }
     std::size_t size() const { return names_.size(); }
 
-    static const std::vector<SoundSpec>& catalogue();
+    static const std::vector<SoundRecipeEntry>& catalogue();
     static bool loops(std::string_view name);
     // Sounds that are variants of one another, for picking one at random.
     static const std::vector<std::string_view>& footsteps();

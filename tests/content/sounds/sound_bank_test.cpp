@@ -186,12 +186,12 @@ TEST_F(SoundBankTest, VariantsAndNeighboursAreNotCopiesOfEachOther) {
 }
 
 TEST_F(SoundBankTest, TheSameSoundsOnEveryBuild) {
-    for (const SoundSpec& spec : SoundBank::catalogue()) {
-        if (spec.name != sound::footstep_3 && spec.name != sound::sea_waves_loop && spec.name != sound::cry_ouch)
+    for (const SoundRecipeEntry& entry : SoundBank::catalogue()) {
+        if (entry.name != sound::footstep_3 && entry.name != sound::sea_waves_loop && entry.name != sound::cry_ouch)
             continue;
-        SCOPED_TRACE(std::string(spec.name));
-        const ClipPtr again = spec.make();
-        const ClipPtr& first = bank().get(spec.name);
+        SCOPED_TRACE(std::string(entry.name));
+        const ClipPtr again = entry.make();
+        const ClipPtr& first = bank().get(entry.name);
         ASSERT_EQ(again->frame_count(), first->frame_count());
         EXPECT_TRUE(std::equal(again->float_samples().begin(), again->float_samples().end(),
                                first->float_samples().begin()));

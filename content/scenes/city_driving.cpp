@@ -53,17 +53,6 @@ public:
     }
 };
 
-Button& round_icon_button(Scene& scene, GameObject& parent, const char* name, IconKind kind, glm::vec2 anchor,
-                          glm::vec2 offset, float size) {
-    Button& b = make_button(scene, name, parent, "");
-    rect(b.game_object()).place(anchor, offset, {size, size});
-    if (GameObject* label = b.game_object().child("text")) label->set_active(false);
-    UiImage& picture = make_image(scene, "icon", b.game_object(), glm::vec4(1.0f));
-    picture.set_sprite(icon(kind, 128));
-    picture.raycast_target = false;
-    rect(picture.game_object()).stretch({0, 0}, {1, 1}, {size * 0.2f, size * 0.2f}, {size * 0.2f, size * 0.2f});
-    return b;
-}
 }  // namespace
 
 DrivingControls add_city_driving(Scene& scene, CityHud& hud, GameControl& hub, Game_controller& world, GameObject& car,
@@ -100,15 +89,11 @@ DrivingControls add_city_driving(Scene& scene, CityHud& hud, GameControl& hub, G
     rect(boost.game_object()).place(anchors::bottom_right, {-400, 320}, {180, 120});
 
     // Above them: camera views, get out, horn.
-    Button& camera_button = round_icon_button(scene, group, "button_camera", IconKind::arrow, anchors::right, {-190, 120}, 130);
+    Button& camera_button = make_icon_button(scene, group, "button_camera", IconKind::arrow, anchors::right, {-190, 120}, 130);
     Button& horn = make_button(scene, "button_horn", group, "♪");
     rect(horn.game_object()).place(anchors::right, {-340, 120}, {130, 130});
-    Button& get_out = make_button(scene, "button_get_out", layer, "", ui_colors::accent);
-    rect(get_out.game_object()).place(anchors::right, {-190, 280}, {130, 130});
-    UiImage& door = make_image(scene, "icon", get_out.game_object(), glm::vec4(1.0f));
-    door.set_sprite(icon(IconKind::car, 128));
-    door.raycast_target = false;
-    rect(door.game_object()).stretch({0, 0}, {1, 1}, {26, 26}, {26, 26});
+    Button& get_out =
+        make_icon_button(scene, layer, "button_get_out", IconKind::car, anchors::right, {-190, 280}, 130, ui_colors::accent);
     get_out.game_object().set_active(false);
     out.get_out_button = &get_out.game_object();
     out.horn_button = &horn.game_object();

@@ -41,18 +41,6 @@ UiText& counter(Scene& scene, GameObject& layer, const char* name, IconKind kind
     return text;
 }
 
-Button& icon_button(Scene& scene, GameObject& layer, const char* name, IconKind kind, glm::vec2 anchor,
-                    glm::vec2 offset, float size) {
-    Button& b = make_button(scene, name, layer, "");
-    rect(b.game_object()).place(anchor, offset, {size, size});
-    if (GameObject* label = b.game_object().child("text")) label->set_active(false);
-    UiImage& picture = make_image(scene, "icon", b.game_object(), glm::vec4(1.0f));
-    picture.set_sprite(icon(kind, 128));
-    picture.raycast_target = false;
-    rect(picture.game_object()).stretch({0, 0}, {1, 1}, {size * 0.18f, size * 0.18f}, {size * 0.18f, size * 0.18f});
-    return b;
-}
-
 // Keeps the minimap camera's viewport on its frame, whatever the screen.
 class MinimapViewport : public Component {
 public:
@@ -158,6 +146,19 @@ Camera& make_minimap_camera(Scene& scene, GameObject& frame, GameObject& view) {
     return cam;
 }
 
+Button& make_icon_button(Scene& scene, GameObject& parent, const char* name, IconKind kind, glm::vec2 anchor,
+                         glm::vec2 offset, float size, glm::vec4 color) {
+    Button& b = make_button(scene, name, parent, "", color);
+    rect(b.game_object()).place(anchor, offset, {size, size});
+    if (GameObject* label = b.game_object().child("text")) label->set_active(false);
+    UiImage& picture = make_image(scene, "icon", b.game_object(), glm::vec4(1.0f));
+    picture.set_sprite(icon(kind, 128));
+    picture.raycast_target = false;
+    const glm::vec2 inset(size * 0.2f);
+    rect(picture.game_object()).stretch({0, 0}, {1, 1}, inset, inset);
+    return b;
+}
+
 CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input) {
     CityHud hud;
     GameObject& layer = make_canvas(scene, "UI_game", 0);
@@ -188,10 +189,10 @@ CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input) {
     hud.money_text = &counter(scene, layer, "Money", IconKind::coin, ui_colors::money, {460, -36});
     hud.gold_text = &counter(scene, layer, "GoldParts", IconKind::gold_part, ui_colors::gold, {460, -132});
 
-    hud.garage_button = &icon_button(scene, layer, "button_garage", IconKind::wrench, anchors::top_right, {-270, -36}, 130);
+    hud.garage_button = &make_icon_button(scene, layer, "button_garage", IconKind::wrench, anchors::top_right, {-270, -36}, 130);
     rect(hud.garage_button->game_object()).pivot = {0.0f, 1.0f};
     hud.find_car_button =
-        &icon_button(scene, layer, "button_find_car", IconKind::car, anchors::top_right, {-270, -190}, 130);
+        &make_icon_button(scene, layer, "button_find_car", IconKind::car, anchors::top_right, {-270, -190}, 130);
     rect(hud.find_car_button->game_object()).pivot = {0.0f, 1.0f};
 
     // The car buttons sit above the jump button, under the right thumb.

@@ -2,6 +2,8 @@
 // The city's screen layer: the money and gold-parts counters, the garage
 // button, the car buttons, the minimap, and the walking controls.
 #include "content/people/player_character.hpp"
+#include "engine/ui/icons.hpp"
+#include "engine/ui/ui_builders.hpp"
 
 namespace talmesa {
 
@@ -35,6 +37,10 @@ inline constexpr float kMinimapIconY = -62.3f;
 inline constexpr int kMinimapLayer = 30;
 
 CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input);
+
+// A square button showing one of the vector icons.
+Button& make_icon_button(Scene& scene, GameObject& parent, const char* name, IconKind kind, glm::vec2 anchor,
+                         glm::vec2 offset, float size, glm::vec4 color = ui_colors::button);
 
 // The minimap's camera follows `player` from above, turned with `view` (the
 // city camera) so that up on the map is ahead on the screen.

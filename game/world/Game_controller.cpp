@@ -163,10 +163,7 @@ Routine Game_controller::Check_player_position() {
         if (GameControl::driving) {
             write(store, keys::player_incar, 1);
         } else {
-            write(store, keys::player_posX, player_position.x);
-            write(store, keys::player_posY, player_position.y);
-            write(store, keys::player_posZ, player_position.z);
-            write(store, keys::player_rotY, player_rotation.y);
+            save_player_place();
             write(store, keys::player_incar, 0);
             log().line("save_player_position");
         }
@@ -178,10 +175,7 @@ Routine Game_controller::Check_player_position() {
             if (outside_city(maincar_position)) car.set_local_position(kCarSafePlace);
         }
         // What was found is saved, not what it was corrected to.
-        write(store, keys::maincar_posX, maincar_position.x);
-        write(store, keys::maincar_posY, maincar_position.y);
-        write(store, keys::maincar_posZ, maincar_position.z);
-        write(store, keys::maincar_rotY, maincar_rotation.y);
+        save_car_place();
         log().line("save_car_position");
     }
 }
@@ -247,10 +241,20 @@ void Game_controller::on_application_quit() {
     PrefStore& store = prefs();
     write(store, keys::moneys_save, Garage_controller::moneys);
     write(store, keys::goldparts_save, Garage_controller::gold_parts);
+    save_player_place();
+    save_car_place();
+}
+
+void Game_controller::save_player_place() {
+    PrefStore& store = prefs();
     write(store, keys::player_posX, player_position.x);
     write(store, keys::player_posY, player_position.y);
     write(store, keys::player_posZ, player_position.z);
     write(store, keys::player_rotY, player_rotation.y);
+}
+
+void Game_controller::save_car_place() {
+    PrefStore& store = prefs();
     write(store, keys::maincar_posX, maincar_position.x);
     write(store, keys::maincar_posY, maincar_position.y);
     write(store, keys::maincar_posZ, maincar_position.z);

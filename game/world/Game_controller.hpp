@@ -67,6 +67,9 @@ private:
     void restore();
     void choose_character();
     bool car_follow_camera_enabled() const;
+    // The recorded places, as they were read (not as corrected).
+    void save_player_place();
+    void save_car_place();
     static bool outside_city(glm::vec3 p);
 };
 

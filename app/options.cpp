@@ -34,7 +34,9 @@ std::string usage_text() {
     return "usage: talmesa [options]\n"
            "  --headless          run without a window, GL or sound\n"
            "  --frames N          stop after N frames\n"
-           "  --dt S              frame time of a headless run in seconds (default 1/60)\n"
+           "  --dt S              advance game time by S seconds a frame (default 1/60); a window\n"
+           "                      then draws every frame as fast as it can instead of keeping time\n"
+           "  --real-time         with a window and --script, measure frame times from the clock\n"
            "  --seed N            seed of the random source\n"
            "  --data-dir DIR      keep saves and the log in DIR\n"
            "  --scene N           start at scene N (0 logo, 1 menu, 2 city)\n"
@@ -75,6 +77,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             if (!value(v) || !parse_number(v, d) || !std::isfinite(d) || d <= 0 || d > 1)
                 return fail("--dt needs a frame time in seconds, above 0 and at most 1");
             o.dt = d;
+            o.dt_given = true;
+        } else if (a == "--real-time") {
+            o.real_time = true;
         } else if (a == "--seed") {
             std::uint64_t s = 0;
             if (!value(v) || !parse_number(v, s)) return fail("--seed needs a whole number, 0 or more");
@@ -118,8 +123,15 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         }
     }
     if (o.screenshot && o.headless) return fail("--screenshot needs a window; a --headless run draws nothing");
+    if (o.real_time && o.headless) return fail("--real-time needs a window; a --headless run always steps --dt");
+    if (o.real_time && o.dt_given) return fail("--real-time measures frames; it does not go with --dt");
     if (o.screenshot && o.frames && *o.frames == 0) return fail("--screenshot needs --frames 1 or more");
     return result;
+}
+
+std::optional<double> fixed_frame_time(const Options& options) {
+    if (options.headless || options.dt_given || (options.script && !options.real_time)) return options.dt;
+    return std::nullopt;
 }
 
 }  // namespace talmesa

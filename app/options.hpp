@@ -14,7 +14,9 @@ namespace talmesa {
 struct Options {
     bool headless = false;
     std::optional<long> frames;  // stop after this many frames
-    double dt = 1.0 / 60.0;      // fixed frame time of headless runs
+    double dt = 1.0 / 60.0;      // fixed frame time of headless runs, and of windowed ones that ask for it
+    bool dt_given = false;
+    bool real_time = false;      // a scripted windowed run measures its frames after all
     std::uint64_t seed = 0;
     bool seed_given = false;
     std::optional<std::filesystem::path> data_dir;
@@ -34,6 +36,11 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_options(const std::vector<std::string>& args);
+
+// The game time a frame advances by, when it is fixed: always headless; with a
+// window when --dt is given, or a script plays (so it plays the same on any
+// machine) unless --real-time asks for measured frames. Empty: measure.
+std::optional<double> fixed_frame_time(const Options& options);
 std::string usage_text();
 
 }  // namespace talmesa

@@ -160,7 +160,13 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
     // Without vsync, and with drivers that take a swap interval and don't wait
     // (Xvfb), frames are held to at most 240 a second instead of spinning.
     constexpr auto kMinFrame = std::chrono::nanoseconds(to_nanos(1.0 / 240.0));
-    Nanos dt = to_nanos(1.0 / 60.0);  // the first frame has nothing to measure
+    // A fixed frame time (scripts, tests) steps the same game time every frame
+    // and draws each one as fast as the machine can: a slow machine plays the
+    // same session, only slower.
+    const std::optional<double> fixed = fixed_frame_time(options);
+    const Nanos fixed_dt = fixed ? to_nanos(*fixed) : 0;
+    if (fixed) engine.log().line("fixed frame time " + std::to_string(fixed_dt) + " ns");
+    Nanos dt = fixed ? fixed_dt : to_nanos(1.0 / 60.0);  // the first frame has nothing to measure
     auto last = SteadyClock::now();
     long frame = 0;
     BenchFigures bench;
@@ -179,6 +185,7 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
         }
         // Opening controllers can take a while (device scans); not before the first frame is up.
         if (frame == 0) events.enable_controllers();
+        if (fixed) continue;
         if (!options.bench) std::this_thread::sleep_until(last + kMinFrame);
         const auto now = SteadyClock::now();
         dt = std::clamp<Nanos>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count(), 0, kMaxFrame);

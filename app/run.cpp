@@ -85,9 +85,9 @@ struct BenchFigures {
 
 int run_headless(Engine& engine, const Options& options) {
     const Nanos dt = to_nanos(options.dt);
-    // With a frame count the run goes as fast as it can; without one it keeps
-    // real time until it is stopped.
-    const bool paced = !options.frames.has_value();
+    // With a frame count or a script (which ends it) the run goes as fast as it
+    // can; without either it keeps real time until it is stopped.
+    const bool paced = !options.frames.has_value() && !options.script.has_value();
     auto next = SteadyClock::now();
     long frame = 0;
     BenchFigures bench;

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/render_world.hpp"
@@ -54,9 +55,17 @@ void InstancedMeshRenderer::set_group_size(float metres) {
 
 void InstancedMeshRenderer::on_enable() { scene().system<RenderWorld>().add(*this); }
 
-void InstancedMeshRenderer::on_disable() {
-    scene().system<RenderWorld>().remove(*this);
-    visible_ = false;
+void InstancedMeshRenderer::on_disable() { scene().system<RenderWorld>().remove(*this); }
+
+bool InstancedMeshRenderer::was_visible() {
+    if (!active_and_enabled()) return false;
+    if (forced_visible_ >= 0) return forced_visible_ == 1;
+    if (!mesh_ || mesh_->empty()) return false;
+    const RenderWorld& world = scene().system<RenderWorld>();
+    const glm::ivec2 screen = engine().input().screen_size();
+    for (const Group& g : groups())
+        if (!g.instances.empty() && world.seen(g.bounds, game_object().layer(), screen)) return true;
+    return false;
 }
 
 const std::vector<InstancedMeshRenderer::Group>& InstancedMeshRenderer::groups() {

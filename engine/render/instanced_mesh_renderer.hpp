@@ -47,9 +47,9 @@ public:
 
     bool cast_shadows = true;
 
-    // Any of its groups seen by a camera in the last frame drawn.
-    bool was_visible() const { return visible_; }
-    void set_was_visible_for_testing(bool visible) { visible_ = visible; }
+    // Any of its groups in sight of a camera, as MeshRenderer::was_visible.
+    bool was_visible();
+    void set_was_visible_for_testing(bool visible) { forced_visible_ = visible ? 1 : 0; }
 
     void on_enable() override;
     void on_disable() override;
@@ -58,7 +58,6 @@ public:
     // Up to date with the transform, the instances, the mesh and the material.
     const std::vector<Group>& groups();
     bool transparent() const { return material_ && material_->transparent(); }
-    void mark_visible(bool visible) { visible_ = visible; }
 
 private:
     void rebuild();
@@ -69,7 +68,7 @@ private:
     std::vector<glm::mat4> locals_;
     std::vector<glm::vec4> tints_;
     float group_size_ = 40.0f;
-    bool visible_ = false;
+    signed char forced_visible_ = -1;  // -1: work it out
 
     std::vector<Group> groups_;
     bool dirty_ = true;

@@ -1,7 +1,9 @@
 #include "engine/render/mesh_renderer.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_world.hpp"
 
 namespace talmesa {
@@ -16,9 +18,14 @@ Material& MeshRenderer::material() {
 
 void MeshRenderer::on_enable() { scene().system<RenderWorld>().add(*this); }
 
-void MeshRenderer::on_disable() {
-    scene().system<RenderWorld>().remove(*this);
-    visible_ = false;
+void MeshRenderer::on_disable() { scene().system<RenderWorld>().remove(*this); }
+
+bool MeshRenderer::was_visible() const {
+    if (!active_and_enabled()) return false;
+    if (forced_visible_ >= 0) return forced_visible_ == 1;
+    if (!mesh_ || mesh_->empty()) return false;
+    const Sphere bounds = world_sphere(mesh_->bounds_min(), mesh_->bounds_max(), transform().world_matrix());
+    return scene().system<RenderWorld>().seen(bounds, game_object().layer(), engine().input().screen_size());
 }
 
 void MeshRenderer::refresh() {
@@ -46,6 +53,21 @@ const InstanceData& MeshRenderer::instance_data() {
     instance_.color = mat.color;
     instance_.params.x = mat.emission;
     return instance_;
+}
+
+bool RenderWorld::seen(const Sphere& sphere, int layer, glm::ivec2 screen) const {
+    if (screen.x <= 0 || screen.y <= 0) screen = {1920, 1080};
+    for (const Camera* c : cameras_) {
+        if (!((c->culling_mask >> (layer & 31)) & 1u)) continue;
+        const glm::ivec4 rect = c->pixel_rect(screen);
+        if (rect.z <= 0 || rect.w <= 0) continue;
+        const glm::vec3 eye = c->transform().position();
+        const float reach = layer_draw_distance(c->layer_cull_distances[static_cast<std::size_t>(layer & 31)], c->far_distance);
+        if (beyond_distance(sphere, eye, reach)) continue;
+        const float aspect = static_cast<float>(rect.z) / static_cast<float>(rect.w);
+        if (Frustum(c->projection_matrix(aspect) * c->view_matrix()).intersects(sphere)) return true;
+    }
+    return false;
 }
 
 void RenderWorld::add(MeshRenderer& r) {

@@ -35,10 +35,12 @@ public:
 
     bool cast_shadows = true;
 
-    // Seen by any camera in the last frame drawn (never, before the first).
-    bool was_visible() const { return visible_; }
-    // Tests of behaviours that wait to be out of sight run without drawing.
-    void set_was_visible_for_testing(bool visible) { visible_ = visible; }
+    // In sight of a camera: inside its view and draw distance where the cameras
+    // stand now (they last moved at the end of the previous frame). Not drawn,
+    // disabled or hidden renderers are never seen.
+    bool was_visible() const;
+    // Tests of behaviours that wait to be out of sight decide it themselves.
+    void set_was_visible_for_testing(bool visible) { forced_visible_ = visible ? 1 : 0; }
 
     void on_enable() override;
     void on_disable() override;
@@ -47,7 +49,6 @@ public:
     // World bounds, cached on the transform's and the mesh's versions.
     const Sphere& world_bounds();
     const InstanceData& instance_data();
-    void mark_visible(bool visible) { visible_ = visible; }
     std::size_t registry_index = 0;
 
 private:
@@ -56,7 +57,7 @@ private:
     std::shared_ptr<Mesh> mesh_;
     std::shared_ptr<Material> material_;
     bool owns_material_ = false;
-    bool visible_ = false;
+    signed char forced_visible_ = -1;  // -1: work it out
 
     const Mesh* cached_mesh_ = nullptr;
     std::uint64_t cached_mesh_version_ = 0;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/scene.hpp"
+#include "engine/render/culling.hpp"
 
 namespace talmesa {
 
@@ -32,6 +35,13 @@ public:
     const std::vector<MeshRenderer*>& mesh_renderers() const { return mesh_renderers_; }
     const std::vector<InstancedMeshRenderer*>& instanced_renderers() const { return instanced_; }
     const std::vector<ParticleSystem*>& particle_systems() const { return particles_; }
+
+    // Whether a camera sees a sphere of that layer where they stand now: inside
+    // its view volume and within its draw distance for the layer. Worked out from
+    // the cameras alone, never from what was drawn, so the game decides the same
+    // with or without a window and at every quality level. `screen` gives the
+    // cameras' shapes (16:9 when unknown).
+    bool seen(const Sphere& sphere, int layer, glm::ivec2 screen) const;
 
 private:
     template <class T>

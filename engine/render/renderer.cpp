@@ -542,9 +542,6 @@ void Renderer::Impl::render_scene(Scene& scene, glm::ivec2 size) {
     RenderWorld& world = scene.system<RenderWorld>();
     const RenderSettings& settings = scene.system<RenderSettings>();
 
-    for (MeshRenderer* r : world.mesh_renderers()) r->mark_visible(false);
-    for (InstancedMeshRenderer* r : world.instanced_renderers()) r->mark_visible(false);
-
     std::vector<Camera*> cameras = world.cameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
@@ -606,7 +603,6 @@ void Renderer::Impl::collect(BatchBuilder& out, RenderWorld& world, const Camera
         const InstanceData& inst = r->instance_data();
         const bool transparent = inst.color.a < 0.999f || mesh->has_translucent_vertices();
         if (shadow && transparent) continue;
-        if (!shadow) r->mark_visible(true);
         if (mesh.get() != last_mesh) {
             ensure_mesh(mesh);
             last_mesh = mesh.get();
@@ -631,7 +627,6 @@ void Renderer::Impl::collect(BatchBuilder& out, RenderWorld& world, const Camera
             out.add(mesh.get(), transparent, group.instances.data(), group.instances.size(),
                     glm::length(group.bounds.center - view.eye) - group.bounds.radius);
         }
-        if (any && !shadow) r->mark_visible(true);
     }
     out.finish();
 }

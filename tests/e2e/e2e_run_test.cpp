@@ -26,6 +26,9 @@ std::string read_file(const std::filesystem::path& path) {
     return s.str();
 }
 
+// A fixed frame time for every run that plays frames: the same game on any machine.
+constexpr const char* kDt = "0.016666666666666666";
+
 std::vector<std::string> with_data_dir(const TempDir& dir, std::vector<std::string> args) {
     args.push_back("--data-dir");
     args.push_back((dir / "data").string());
@@ -34,7 +37,7 @@ std::vector<std::string> with_data_dir(const TempDir& dir, std::vector<std::stri
 
 TEST(E2EHeadless, RunsItsFramesAndKeepsALog) {
     const TempDir dir;
-    const RunResult r = testing::run_talmesa({with_data_dir(dir, {"--headless", "--frames", "30", "--seed", "3"}), dir.path()});
+    const RunResult r = testing::run_talmesa({with_data_dir(dir, {"--headless", "--frames", "30", "--seed", "3", "--dt", kDt}), dir.path()});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const auto log = dir / "data/talmesa.log";
@@ -76,7 +79,7 @@ TEST(E2EHeadless, AScriptPlaysAndItsQuitEndsTheRun) {
     std::ofstream(dir / "play.txt") << "# a short visit\n0.1 key w 0.2\n0.25 log halfway there\n0.5 quit\n";
     // Far more frames than the script lasts: its quit must end the run.
     const RunResult r =
-        testing::run_talmesa({with_data_dir(dir, {"--headless", "--frames", "100000", "--script", "play.txt"}), dir.path()});
+        testing::run_talmesa({with_data_dir(dir, {"--headless", "--frames", "100000", "--script", "play.txt", "--seed", "3", "--dt", kDt}), dir.path()});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::string log = read_file(dir / "data/talmesa.log");
@@ -87,7 +90,7 @@ TEST(E2EHeadless, AScriptPlaysAndItsQuitEndsTheRun) {
 
 TEST(E2EHeadless, SigtermEndsAnOpenEndedRunCleanly) {
     const TempDir dir;
-    RunSettings s{with_data_dir(dir, {"--headless"}), dir.path()};
+    RunSettings s{with_data_dir(dir, {"--headless", "--seed", "3", "--dt", kDt}), dir.path()};
     s.terminate_after = std::chrono::milliseconds(700);
     const RunResult r = testing::run_talmesa(s);
     ASSERT_FALSE(r.timed_out);
@@ -111,7 +114,7 @@ TEST(E2EWindowed, ScreenshotIsFrameNAtTheAskedSize) {
     if (!testing::have_display()) GTEST_SKIP() << "no display (run under xvfb-run)";
     const TempDir dir;
     const RunResult r = testing::run_talmesa(
-        {with_data_dir(dir, {"--screenshot", "out.png", "--frames", "30", "--size", "640x360", "--seed", "1"}), dir.path()});
+        {with_data_dir(dir, {"--screenshot", "out.png", "--frames", "30", "--size", "640x360", "--seed", "1", "--dt", kDt}), dir.path()});
     ASSERT_FALSE(r.timed_out);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     int w = 0, h = 0, n = 0;
@@ -130,7 +133,7 @@ TEST(E2EWindowed, AScriptTakesItsScreenshotAndQuits) {
     const TempDir dir;
     std::ofstream(dir / "shot.txt") << "0.1 tap_at 10 10\n0.2 screenshot shots/mid.png\n0.3 quit\n";
     const RunResult r = testing::run_talmesa(
-        {with_data_dir(dir, {"--script", "shot.txt", "--size", "320x200", "--seed", "1"}), dir.path()});
+        {with_data_dir(dir, {"--script", "shot.txt", "--size", "320x200", "--seed", "1", "--dt", kDt}), dir.path()});
     ASSERT_FALSE(r.timed_out);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     int w = 0, h = 0, n = 0;

@@ -43,9 +43,12 @@ TEST(MenuE2E, NewGameAsTheWomanNamedAnyaThenContinue) {
                                            "7.0 quit\n";
     const bool windowed = testing::have_display();
     const auto run = [&](const char* script) {
-        std::vector<std::string> args{"--script", script, "--size", "1280x720", "--seed", "5", "--data-dir", data.string()};
+        std::vector<std::string> args{"--script", script, "--size", "1280x720", "--seed", "5",
+                                      "--dt", "0.016666666666666666", "--data-dir", data.string()};
         if (!windowed) args.insert(args.begin(), "--headless");
-        return testing::run_talmesa({args, dir.path()});
+        testing::RunSettings settings{args, dir.path()};
+        settings.limit = std::chrono::seconds(240);  // every frame drawn, on a loaded two-core machine
+        return testing::run_talmesa(settings);
     };
 
     const RunResult first = run("new_game.txt");

@@ -2,6 +2,7 @@
 // message that names the option.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ TEST(PlatformOptions, BadLinesAreRefusedWithTheReason) {
         {{"--screenshot"}, "--screenshot needs"},
         {{"--screenshot", "a.png", "--headless"}, "--screenshot needs a window"},
         {{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames 1 or more"},
+        {{"--real-time", "--headless"}, "--real-time needs a window"},
+        {{"--real-time", "--dt", "0.02"}, "does not go with --dt"},
         {{"--fullscreen"}, "unknown option --fullscreen"},
         {{"headless"}, "unknown option headless"},
     };
@@ -80,10 +83,36 @@ TEST(PlatformOptions, BadLinesAreRefusedWithTheReason) {
     }
 }
 
+// Which runs step a fixed frame time: every headless one; a windowed one when
+// asked, or when a script plays, unless it asks for measured frames.
+TEST(PlatformOptions, FixedFrameTimeForHeadlessRunsScriptsAndAskedWindows) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<double> dt;
+    };
+    const std::vector<Case> cases = {
+        {{}, std::nullopt},
+        {{"--frames", "30"}, std::nullopt},
+        {{"--headless"}, 1.0 / 60.0},
+        {{"--headless", "--dt", "0.05"}, 0.05},
+        {{"--dt", "0.02"}, 0.02},
+        {{"--script", "a.txt"}, 1.0 / 60.0},
+        {{"--script", "a.txt", "--dt", "0.04"}, 0.04},
+        {{"--script", "a.txt", "--real-time"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        const ParsedOptions p = parse_options(c.args);
+        ASSERT_EQ(p.error, "") << line;
+        EXPECT_EQ(fixed_frame_time(p.options), c.dt) << line;
+    }
+}
+
 TEST(PlatformOptions, UsageNamesEveryOption) {
     const std::string usage = usage_text();
     for (const char* o : {"--headless", "--frames", "--dt", "--seed", "--data-dir", "--scene", "--size", "--script",
-                          "--screenshot", "--help"})
+                          "--screenshot", "--real-time", "--help"})
         EXPECT_NE(usage.find(o), std::string::npos) << o;
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -78,6 +80,67 @@ TEST(RenderComponents, WasVisibleIsFalseUntilDrawnAndSettableForTests) {
     // Hidden things are not seen.
     r->game_object().set_active(false);
     EXPECT_FALSE(r->was_visible());
+}
+
+// Seen means inside a camera's view and draw distance where the cameras stand
+// now: worked out without drawing, so a headless run decides as a window does.
+TEST(RenderComponents, WasVisibleFollowsTheCamerasWithoutDrawing) {
+    Harness h;
+    Camera* cam = nullptr;
+    std::map<std::string, MeshRenderer*> box;
+    InstancedMeshRenderer* row = nullptr;
+    h.load_fixture([&](Scene& s) {
+        GameObject& c = s.create_object("camera");
+        cam = &c.add_component<Camera>();
+        cam->far_distance = 200.0f;
+        auto place = [&](const char* name, glm::vec3 p, int layer) {
+            GameObject& o = s.create_object(name);
+            o.set_layer(layer);
+            o.transform().set_position(p);
+            box[name] = &o.add_component<MeshRenderer>(unit_box());
+        };
+        place("ahead", {0, 0, 6}, 0);
+        place("behind", {0, 0, -6}, 0);
+        place("aside", {30, 0, 2}, 0);
+        place("past far", {0, 0, 201}, 0);
+        place("at the edge", {6.6f, 0, 6}, 0);    // its centre outside a 16:9 view, a corner in it
+        place("past the edge", {8.0f, 0, 6}, 0);
+        place("far layer", {0, 0, 50}, 5);
+        row = &s.create_object("row").add_component<InstancedMeshRenderer>(unit_box());
+        row->add_instance(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -40)));
+    });
+    h.engine().input().set_screen_size({1280, 720});
+    struct Case {
+        const char* name;
+        bool seen;
+    };
+    for (const Case& c : {Case{"ahead", true}, Case{"behind", false}, Case{"aside", false}, Case{"past far", false},
+                          Case{"at the edge", true}, Case{"past the edge", false}, Case{"far layer", true}})
+        EXPECT_EQ(box[c.name]->was_visible(), c.seen) << c.name;
+    EXPECT_FALSE(row->was_visible());
+    // A square screen is narrower: the edge box is out of it.
+    h.engine().input().set_screen_size({720, 720});
+    EXPECT_FALSE(box["at the edge"]->was_visible());
+    h.engine().input().set_screen_size({1280, 720});
+    // The layer's own distance, and the layers the camera draws.
+    cam->layer_cull_distances[5] = 40.0f;
+    EXPECT_FALSE(box["far layer"]->was_visible());
+    cam->layer_cull_distances[5] = 0.0f;
+    cam->culling_mask &= ~(1u << 5);
+    EXPECT_FALSE(box["far layer"]->was_visible());
+    // Turn round: what is seen follows at once.
+    cam->transform().set_euler_angles({0, 180, 0});
+    EXPECT_FALSE(box["ahead"]->was_visible());
+    EXPECT_TRUE(box["behind"]->was_visible());
+    EXPECT_TRUE(row->was_visible());
+    // A second camera in a corner of the screen counts too.
+    GameObject& second = h.scene().create_object("second");
+    second.transform().set_euler_angles({0, 90, 0});
+    second.add_component<Camera>().viewport = {0, 0, 0.25f, 0.25f};
+    EXPECT_TRUE(box["aside"]->was_visible());
+    // A hidden camera sees nothing.
+    second.set_active(false);
+    EXPECT_FALSE(box["aside"]->was_visible());
 }
 
 TEST(RenderComponents, OnlyEnabledAndShownComponentsAreListed) {

@@ -256,43 +256,6 @@ TEST_F(RenderGLScene, LayerCullDistanceHidesWhatIsBeyondIt) {
     }
 }
 
-TEST_F(RenderGLScene, WasVisibleMeansSeenByACameraInTheLastFrame) {
-    Harness h;
-    MeshRenderer* ahead = nullptr;
-    MeshRenderer* behind = nullptr;
-    MeshRenderer* aside = nullptr;
-    Camera* cam = nullptr;
-    h.load_fixture([&](Scene& s) {
-        lit_stage(s, &cam);
-        auto mesh = box_mesh(glm::vec3(-1), glm::vec3(1), glm::vec4(1));
-        auto place = [&](const char* name, glm::vec3 p) {
-            GameObject& o = s.create_object(name);
-            o.transform().set_position(p);
-            return &o.add_component<MeshRenderer>(mesh);
-        };
-        ahead = place("ahead", {0, 0, 6});
-        behind = place("behind", {0, 0, -6});
-        aside = place("aside", {30, 0, 2});
-    });
-    EXPECT_FALSE(ahead->was_visible());  // nothing drawn yet
-    draw(h.scene());
-    EXPECT_TRUE(ahead->was_visible());
-    EXPECT_FALSE(behind->was_visible());
-    EXPECT_FALSE(aside->was_visible());
-    // Turn round: the flags follow the last frame only.
-    cam->transform().set_euler_angles({0, 180, 0});
-    draw(h.scene());
-    EXPECT_FALSE(ahead->was_visible());
-    EXPECT_TRUE(behind->was_visible());
-    // A second camera looking at the side box counts too.
-    GameObject& second = h.scene().create_object("second");
-    second.transform().set_euler_angles({0, 90, 0});
-    second.add_component<Camera>().viewport = {0, 0, 0.25f, 0.25f};
-    draw(h.scene());
-    EXPECT_TRUE(aside->was_visible());
-    EXPECT_TRUE(behind->was_visible());
-}
-
 TEST_F(RenderGLScene, FiveHundredBoxesSharingAMeshTakeOneInstancedCall) {
     struct Case {
         const char* what;
@@ -449,10 +412,12 @@ TEST_F(RenderGLScene, ShorterDrawDistanceOnLowQualityDropsFarThings) {
     });
     renderer.set_quality(3);
     draw(h.scene());
-    EXPECT_TRUE(far_box->was_visible());
+    EXPECT_EQ(renderer.stats().instances, 1);
     renderer.set_quality(1);
     draw(h.scene());
-    EXPECT_FALSE(far_box->was_visible());
+    EXPECT_EQ(renderer.stats().instances, 0);
+    // What the game counts as seen does not hang on the quality level.
+    EXPECT_TRUE(far_box->was_visible());
 }
 
 TEST_F(RenderGLScene, TransparentMaterialBlendsOverWhatIsBehind) {

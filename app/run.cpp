@@ -27,6 +27,7 @@
 #include "engine/services/device.hpp"
 #include "engine/services/overlay_services.hpp"
 #include "engine/services/web.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "game/garage/GraphicsQuality.hpp"
 
 namespace talmesa {
@@ -227,6 +228,14 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
         script.emplace(std::move(parsed.script));
     }
 
+    // Every text the player reads; broken catalogues are our own fault and stop the start.
+    TextCatalogue::Loaded texts = TextCatalogue::load(content_data_dir() / "texts");
+    if (!texts.ok()) {
+        // The log echoes to the terminal, so this reaches both.
+        log.line("talmesa: the texts do not load:\n" + texts.error());
+        return 1;
+    }
+
     auto prefs = SqlitePrefStore::open(data_dir / "prefs.db", log);
     // Sound outlives every scene, so it is made before the engine that owns them.
     const std::unique_ptr<AudioSystem> audio =
@@ -234,6 +243,7 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     const std::uint64_t seed = options.seed_given ? options.seed : std::random_device{}();
     Engine engine(*prefs, log, seed);
     engine.provide<AudioSystem>(*audio);
+    engine.provide<TextCatalogue>(texts.catalogue);
     // Addresses and identifiers come from the settings file, never from code.
     AppSettings settings = load_app_settings(content_data_dir() / "settings.json", log);
     engine.provide<AppSettings>(settings);

@@ -1,9 +1,11 @@
 #pragma once
-// The tips the main menu shows, one at a time, in both languages.
+// The tips the main menu shows, one at a time: "menu.tip.1", "menu.tip.2", ...
+// of the catalogue, in the same order in every language.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talmesa {
-std::vector<std::string> menu_tips_en();
-std::vector<std::string> menu_tips_ru();
+class TextCatalogue;
+std::vector<std::string> menu_tips(const TextCatalogue& texts, std::string_view language);
 }  // namespace talmesa

@@ -10,12 +10,13 @@
 
 namespace talmesa {
 
+class TextCatalogue;
 class UiText;
 
-// A street's or district's name in Russian; the English name when there is none.
-std::string_view russian_place_name(std::string_view english);
-// How a district's data name reads on screen ("residential" → "Residential Quarter").
-std::string_view district_title(std::string_view data_name);
+// The message id of a street ("Station Road" → "places.street.station_road") or
+// of a district by its data name ("green belt" → "places.district.green_belt").
+std::string street_text_id(std::string_view street);
+std::string district_text_id(std::string_view district);
 
 class LocationCaption : public Component {
 public:
@@ -27,7 +28,8 @@ public:
     void start() override;
 
     // "Station Road · Downtown" for a point of the city, or "" off the streets.
-    static std::string caption_at(const CityLayout& layout, glm::vec3 position, bool russian);
+    static std::string caption_at(const CityLayout& layout, glm::vec3 position, const TextCatalogue& texts,
+                                  std::string_view language);
 
 private:
     Routine refresh();

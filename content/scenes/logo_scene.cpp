@@ -8,6 +8,7 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/services/device.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_builders.hpp"
@@ -134,7 +135,9 @@ void build_logo_scene(Scene& scene) {
     underline.raycast_target = false;
     rect(underline.game_object()).place(anchors::center, {0, -225}, {520, 8});
 
-    UiText& loading = make_text(scene, "text_load", canvas, language == 1.0f ? "загрузка..." : "loading...", 36);
+    const std::string_view code = language == 1.0f ? "ru" : "en";
+    const std::string loading_text(TextCatalogue::of(scene.engine()).text_in(code, "menu.loading"));
+    UiText& loading = make_text(scene, "text_load", canvas, loading_text, 36);
     loading.color = ui_colors::hint;
     rect(loading.game_object()).place(anchors::bottom, {0, 90}, {600, 60});
 

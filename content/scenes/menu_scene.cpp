@@ -9,6 +9,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_text.hpp"
@@ -59,8 +60,9 @@ void build_menu_scene(Scene& scene) {
     menu.text_error_name = ui.error_name;
     menu.text_header_choose_name = ui.name_header;
     menu.text_button_name_select = ui.select_text;
-    menu.ru_advices = menu_tips_ru();
-    menu.en_advices = menu_tips_en();
+    const TextCatalogue& texts = TextCatalogue::of(scene.engine());
+    menu.ru_advices = menu_tips(texts, "ru");
+    menu.en_advices = menu_tips(texts, "en");
     menu.click_sound = game_sounds().get(sound::ui_click);
 
     const Handle<Start_game> h(&menu);

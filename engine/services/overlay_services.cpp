@@ -5,7 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/services/app_settings.hpp"
-#include "engine/services/device.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -20,11 +20,8 @@ constexpr int kOverlaySortOrder = 1000;  // over every screen of the game
 
 RectTransform& rect(GameObject& o) { return *o.get_component<RectTransform>(); }
 
-bool russian_device(Engine& engine) {
-    const DeviceServices* d = engine.service<DeviceServices>();
-    const std::string code = d ? d->language() : std::string();
-    return code == "ru" || code == "uk" || code == "be";
-}
+// In the catalogue's current language: the one the player chose in the game.
+std::string say(Engine& engine, std::string_view id) { return std::string(TextCatalogue::of(engine).text(id)); }
 
 // The advert: plays for its length, offers to skip after a while, and
 // reports how it ended exactly once — also when its scene goes away.
@@ -33,7 +30,6 @@ public:
     std::function<void(AdOutcome)> done;
     double length = 15.0;
     double skippable_after = 5.0;
-    bool russian = false;
     Handle<UiText> countdown;
     Handle<GameObject> skip_button;
     Handle<RectTransform> progress;
@@ -58,11 +54,17 @@ public:
 private:
     Routine play() {
         double shown = 0.0;
+        int shown_left = -1;
+        std::string line;
         while (shown < length) {
             co_await next_frame();
             shown += clock().delta_time();
             const int left = static_cast<int>(std::ceil(std::max(0.0, length - shown)));
-            if (countdown) countdown->set_text((russian ? "Награда через " : "Reward in ") + std::to_string(left));
+            if (countdown && left != shown_left) {
+                shown_left = left;
+                TextCatalogue::of(engine()).format_to(line, "services.advert.reward_in", {{"seconds", left}});
+                countdown->set_text(line);
+            }
             if (skip_button && shown >= skippable_after) skip_button->set_active(true);
             if (progress) progress->anchor_max.x = static_cast<float>(std::min(1.0, shown / length));
             // The advert's one star: a car that drives across its screen.
@@ -138,15 +140,14 @@ void OverlayAdService::show(std::string_view /*placement*/, std::function<void(A
         if (done) done(AdOutcome::failed);
         return;
     }
-    const bool ru = russian_device(engine_);
     Scene& s = *scene;
     GameObject& canvas = make_canvas(s, "AdvertOverlay", kOverlaySortOrder);
     UiImage& shade = make_image(s, "shade", canvas, glm::vec4(0.02f, 0.03f, 0.06f, 0.96f));
     rect(shade.game_object()).stretch();
-    UiText& title = make_text(s, "title", canvas, ru ? "Talmesa Motors: новый сезон тюнинга" : "Talmesa Motors: tuning season", 64);
+    UiText& title = make_text(s, "title", canvas, say(engine_, "services.advert.title"), 64);
     title.bold = true;
     rect(title.game_object()).place(anchors::center, {0, 300}, {1500, 100});
-    UiText& line = make_text(s, "line", canvas, ru ? "Диски, краска, спойлеры — в гараже" : "Wheels, paint, spoilers — in your garage", 40);
+    UiText& line = make_text(s, "line", canvas, say(engine_, "services.advert.line"), 40);
     line.color = ui_colors::hint;
     rect(line.game_object()).place(anchors::center, {0, 210}, {1500, 70});
     UiImage& car = make_image(s, "car", canvas, ui_colors::accent);
@@ -160,7 +161,7 @@ void OverlayAdService::show(std::string_view /*placement*/, std::function<void(A
     rect(fill.game_object()).anchor_max.x = 0.0f;
     UiText& countdown = make_text(s, "countdown", canvas, "", 40);
     rect(countdown.game_object()).place(anchors::center, {0, -310}, {800, 70});
-    Button& skip = make_button(s, "advert_skip", canvas, ru ? "Пропустить" : "Skip");
+    Button& skip = make_button(s, "advert_skip", canvas, say(engine_, "services.advert.skip"));
     rect(skip.game_object()).place(anchors::top_right, {-300, -60}, {300, 120});
     skip.game_object().set_active(false);
 
@@ -168,7 +169,6 @@ void OverlayAdService::show(std::string_view /*placement*/, std::function<void(A
     player.done = std::move(done);
     player.length = length_;
     player.skippable_after = skippable_after_;
-    player.russian = ru;
     player.countdown = &countdown;
     player.skip_button = &skip.game_object();
     player.progress = &rect(fill.game_object());
@@ -203,14 +203,13 @@ Pending<ReviewResult> OverlayReviewService::launch_review(ReviewTicket ticket) {
         return pending;
     }
     issued_ = 0;  // a ticket is good for one review
-    const bool ru = russian_device(engine_);
     Scene& s = *scene;
     GameObject& canvas = make_canvas(s, "ReviewDialog", kOverlaySortOrder);
     UiImage& shade = make_image(s, "shade", canvas, glm::vec4(0, 0, 0, 0.55f));
     rect(shade.game_object()).stretch();
     UiImage& panel = make_image(s, "panel", canvas, ui_colors::panel, 28.0f);
     rect(panel.game_object()).place(anchors::center, {0, 0}, {900, 520});
-    UiText& title = make_text(s, "title", panel.game_object(), ru ? "Нравится Talmesa?" : "Enjoying Talmesa?", 52);
+    UiText& title = make_text(s, "title", panel.game_object(), say(engine_, "services.review.title"), 52);
     title.bold = true;
     rect(title.game_object()).place(anchors::top, {0, -40}, {820, 80});
     rect(title.game_object()).pivot = {0.5f, 1.0f};
@@ -236,9 +235,9 @@ Pending<ReviewResult> OverlayReviewService::launch_review(ReviewTicket ticket) {
                         l->get_component<UiText>()->color = k <= i ? ui_colors::gold : ui_colors::hint;
         });
     }
-    Button& send = make_button(s, "review_send", panel.game_object(), ru ? "Отправить" : "Send", ui_colors::accent);
+    Button& send = make_button(s, "review_send", panel.game_object(), say(engine_, "services.review.send"), ui_colors::accent);
     rect(send.game_object()).place(anchors::bottom, {170, 50}, {300, 110});
-    Button& later = make_button(s, "review_later", panel.game_object(), ru ? "Не сейчас" : "Not now");
+    Button& later = make_button(s, "review_later", panel.game_object(), say(engine_, "services.review.later"));
     rect(later.game_object()).place(anchors::bottom, {-170, 50}, {300, 110});
     Handle<ReviewDialog> d(&dialog);
     Engine* engine = &engine_;

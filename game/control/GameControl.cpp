@@ -4,10 +4,12 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/control/Car_noexit_collider_controll.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
+#include "game/world/game_language.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 
 namespace talmesa {
@@ -23,15 +25,15 @@ void say(const Handle<UiText>& t, const char* text) {
 
 const std::array<GameControl::PartInfo, 5> GameControl::kParts{{
     {&GameControl::car_baggage, &GameControl::open_baggage_trigger, &GameControl::baggageOpen, {0, 0, 0}, {70, 0, 0},
-     "boot", "багажник"},
+     "car.part.boot"},
     {&GameControl::car_bonnet, &GameControl::open_bonnet_trigger, &GameControl::bonnetOpen, {0, 0, 0}, {-50, 0, 0},
-     "bonnet", "капот"},
+     "car.part.bonnet"},
     {&GameControl::car_FR_door, &GameControl::open_FR_door_trigger, &GameControl::FRDoorOpen, {-90, 0, 0},
-     {-90, -70, 0}, "door", "дверь"},
+     {-90, -70, 0}, "car.part.door"},
     {&GameControl::car_BR_door, &GameControl::open_BR_door_trigger, &GameControl::BRDoorOpen, {-90, 0, 0},
-     {-90, -70, 0}, "door", "дверь"},
+     {-90, -70, 0}, "car.part.door"},
     {&GameControl::car_BL_door, &GameControl::open_BL_door_trigger, &GameControl::BLDoorOpen, {-90, 0, 0},
-     {-90, 70, 0}, "door", "дверь"},
+     {-90, 70, 0}, "car.part.door"},
 }};
 
 void GameControl::awake() { manager = this; }
@@ -123,8 +125,10 @@ void GameControl::button_and_triggers() {
         show(button_open_carElements, false);
         return;
     }
-    const bool russian = language() == 1.0f;
-    say(button_incar_text, russian ? "за руль" : "drive");
+    use_language(engine(), language());
+    const TextCatalogue& texts = TextCatalogue::of(engine());
+    if (button_incar_text && button_incar_text->text != texts.text("car.drive"))
+        button_incar_text->set_text(std::string(texts.text("car.drive")));
     const int n = opencar_trigger_control;
     if (n == 6) {
         show(button_open_carElements, false);
@@ -138,10 +142,9 @@ void GameControl::button_and_triggers() {
         const PartInfo& part = kParts[static_cast<std::size_t>(n - 1)];
         for (const PartInfo& p : kParts) show(this->*p.trigger, &p == &part);
         openclose = !(this->*part.open);
-        const std::string label = std::string(russian ? (openclose ? "открыть " : "закрыть ")
-                                                      : (openclose ? "open " : "close ")) +
-                                  (russian ? part.label_ru : part.label_en);
-        if (openbut_text) openbut_text->set_text(label);
+        // Written into a kept buffer and set only when it changed: this runs every frame beside the car.
+        texts.format_to(label_buffer_, openclose ? "car.part.open" : "car.part.close", {{"part", texts.text(part.label)}});
+        if (openbut_text && openbut_text->text != label_buffer_) openbut_text->set_text(label_buffer_);
     }
 }
 

@@ -3,6 +3,7 @@
 // it owns whether the player drives (with a 3-second lock between changes),
 // switches the car camera's views, and swings the car's doors, bonnet and boot.
 #include <array>
+#include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
@@ -87,11 +88,11 @@ private:
         bool GameControl::*open;
         glm::vec3 closed;
         glm::vec3 opened;
-        const char* label_en;
-        const char* label_ru;
+        const char* label;  // message id of the part's name
     };
     // Boot, bonnet, front right, back right, back left: trigger numbers 1 to 5.
     static const std::array<PartInfo, 5> kParts;
+    std::string label_buffer_;
 
     Routine Check_camera_and_car_distance();
     Routine Check_camera_and_car_distance2();

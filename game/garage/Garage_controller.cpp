@@ -8,11 +8,13 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/services/device.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/GraphicsQuality.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
+#include "game/world/game_language.hpp"
 #include "game/world/save_keys.hpp"
 #include "kits/vehicle/car_controller.hpp"
 
@@ -40,6 +42,7 @@ void Garage_controller::awake() {
     // The first screen to read the language while it is unset decides it from the device, and stores it.
     const DeviceServices* device = engine().service<DeviceServices>();
     language_nomber = read_language(store, device ? device->language() : std::string());
+    use_language(engine(), language_nomber);
     const std::int32_t character = read(store, keys::sexual_character);
     if (avatar_image) {
         if (character == 2 && avatar_woman) avatar_image->set_sprite(avatar_woman);
@@ -62,7 +65,7 @@ void Garage_controller::start() {
     shop_slot1_give_money = 400;
     shop_slot2_give_money = 500;
     shop_slot3_give_part = 1;
-    set_text(text_shop_slot1_button, "смотреть");
+    set_text(text_shop_slot1_button, std::string(TextCatalogue::of(engine()).text("garage.shop.watch")));
     set_text(text_shop_slot2_button, "1");
     set_text(text_shop_slot3_button, "800");
     BlackOutDisplay();
@@ -198,61 +201,62 @@ void Garage_controller::InsertAllText() {
 }
 
 void Garage_controller::write_labels() {
-    const bool ru = language_nomber == 1.0f;
-    if (!ru && language_nomber != 0.0f) return;
-    auto say = [ru](const Handle<UiText>& t, const char* russian, const char* english) {
-        set_text(t, ru ? russian : english);
+    // Any other number writes no label, as the screens were.
+    if (language_code(language_nomber).empty()) return;
+    use_language(engine(), language_nomber);
+    const TextCatalogue& texts = TextCatalogue::of(engine());
+    auto say = [&texts](const Handle<UiText>& t, std::string_view id) {
+        if (t) t->set_text(std::string(texts.text(id)));
     };
     const std::shared_ptr<const Image>* icon = nullptr;
-    const char* title_ru = nullptr;
-    const char* title_en = nullptr;
+    std::string_view title;
     switch (selector_garage_names) {
-        case 1: title_ru = "мой гараж", title_en = "my garage", icon = &maingarage_icon; break;
-        case 2: title_ru = "улучшения", title_en = "upgrades", icon = &upgrademenu_icon; break;
-        case 4: title_ru = "тюнинг", title_en = "tuning", icon = &tuningmenu_icon; break;
+        case 1: title = "garage.title.main", icon = &maingarage_icon; break;
+        case 2: title = "garage.title.upgrades", icon = &upgrademenu_icon; break;
+        case 4: title = "garage.title.tuning", icon = &tuningmenu_icon; break;
         default: break;
     }
     if (icon) {
-        say(text_menugarage_name, title_ru, title_en);
+        say(text_menugarage_name, title);
         if (maingarage_image && *icon) maingarage_image->set_sprite(*icon);
     }
-    say(text_menugarage_name_shop, "магазин", "shop");
-    say(text_menugarage_name_setting, "настройки", "settings");
-    say(text_button_back_to_game, "в игру", "to game");
-    say(text_button_back_to_maingarage, "назад", "back");
-    say(text_button_back_to_menuupgrades, "назад", "back");
-    say(text_button_menuupgrades, "улучшения", "upgrades");
-    say(text_button_menutuning, "открыть", "open");
-    say(text_button_menushop, "магазин", "shop");
-    say(text_feature_power, "мощность", "power");
-    say(text_feature_speed, "скорость", "speed");
-    say(text_feature_control, "управление", "control");
-    const std::string power_level = std::to_string(power_engine_lvl) + ")";
-    const std::string speed_level = std::to_string(maxspeed_lvl) + ")";
-    set_text(text_upgrade_powerengine_name, (ru ? "мощность (" : "power (") + power_level);
-    set_text(text_upgrade_maxspeed_name, (ru ? "скорость (" : "speed (") + speed_level);
-    say(text_upgrade_tuning_name, "тюнинг", "tuning");
-    say(text_button_upgrade_power_maxlvl, "макс. уровень", "max lvl");
-    say(text_button_upgrade_speed_maxlvl, "макс. уровень", "max lvl");
-    say(text_shop_slot1_name, "бесплатно", "free");
-    say(text_shop_slot2_name, "пункт обмена", "exchange");
-    say(text_shop_slot3_name, "пункт обмена", "exchange");
-    say(text_shop_button_back, "назад", "back");
-    say(text_quality_graphic, "качество графики", "graphics quality");
-    say(text_button_quality_low, "низкое", "low");
-    say(text_button_quality_high, "высокое", "high");
-    say(text_language_game, "язык игры", "language");
-    say(text_button_language_en, "английский", "english");
-    say(text_button_language_ru, "русский", "russian");
-    say(text_sound_volume, "громкость звуков", "volume of sounds");
-    say(text_privacypolicy, "политика конфеденциальности", "privacy policy");
-    say(text_button_settings_back, "назад", "back");
-    say(text_drop_unlock, "разблокировано !", "unlocked !");
-    say(text_changewheels, "изменить колеса", "change wheels");
-    say(text_changecolors, "изменить цвет", "change color");
-    say(text_changetinted, "затонировать", "tinting the glass");
-    say(text_changesuspension, "подвеска", "suspension");
-    say(text_changespoiler, "спойлер", "spoiler");
+    say(text_menugarage_name_shop, "garage.title.shop");
+    say(text_menugarage_name_setting, "garage.title.settings");
+    say(text_button_back_to_game, "garage.button.to_game");
+    say(text_button_back_to_maingarage, "garage.button.back");
+    say(text_button_back_to_menuupgrades, "garage.button.back");
+    say(text_button_menuupgrades, "garage.button.upgrades");
+    say(text_button_menutuning, "garage.button.open");
+    say(text_button_menushop, "garage.button.shop");
+    say(text_feature_power, "garage.feature.power");
+    say(text_feature_speed, "garage.feature.speed");
+    say(text_feature_control, "garage.feature.control");
+    if (text_upgrade_powerengine_name)
+        text_upgrade_powerengine_name->set_text(texts.format("garage.upgrade.power", {{"level", power_engine_lvl}}));
+    if (text_upgrade_maxspeed_name)
+        text_upgrade_maxspeed_name->set_text(texts.format("garage.upgrade.speed", {{"level", maxspeed_lvl}}));
+    say(text_upgrade_tuning_name, "garage.upgrade.tuning");
+    say(text_button_upgrade_power_maxlvl, "garage.upgrade.max_level");
+    say(text_button_upgrade_speed_maxlvl, "garage.upgrade.max_level");
+    say(text_shop_slot1_name, "garage.shop.free");
+    say(text_shop_slot2_name, "garage.shop.exchange");
+    say(text_shop_slot3_name, "garage.shop.exchange");
+    say(text_shop_button_back, "garage.button.back");
+    say(text_quality_graphic, "garage.settings.quality");
+    say(text_button_quality_low, "garage.settings.quality_low");
+    say(text_button_quality_high, "garage.settings.quality_high");
+    say(text_language_game, "garage.settings.language");
+    say(text_button_language_en, "garage.settings.language_en");
+    say(text_button_language_ru, "garage.settings.language_ru");
+    say(text_sound_volume, "garage.settings.volume");
+    say(text_privacypolicy, "garage.settings.privacy_policy");
+    say(text_button_settings_back, "garage.button.back");
+    say(text_drop_unlock, "garage.drop.unlocked");
+    say(text_changewheels, "garage.tuning.wheels");
+    say(text_changecolors, "garage.tuning.color");
+    say(text_changetinted, "garage.tuning.tint");
+    say(text_changesuspension, "garage.tuning.suspension");
+    say(text_changespoiler, "garage.tuning.spoiler");
 }
 
 // --- buttons ---

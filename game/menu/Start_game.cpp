@@ -11,9 +11,11 @@
 #include "engine/prefs/pref_store.hpp"
 #include "engine/services/app_settings.hpp"
 #include "engine/services/device.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/text/utf8.hpp"
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_text.hpp"
+#include "game/world/game_language.hpp"
 #include "game/world/save_keys.hpp"
 
 namespace talmesa {
@@ -41,24 +43,19 @@ void Start_game::start() {
         advice_nomber = last_advice_nomber = i;
         set_label(text_advice, (*list)[static_cast<std::size_t>(i)]);
     }
-    if (language_nomber == 1.0f) {
-        set_label(text_game_name, "Talmesa");
-        set_label(text_button_continue, "продолжить");
-        set_label(text_button_newgame, "новая игра");
-        set_label(text_button_othergames, "другие игры");
-        set_label(text_choose_character, "выбери персонажа");
-        set_label(text_error_name, "введите имя");
-        set_label(text_header_choose_name, "выбери имя");
-        set_label(text_button_name_select, "выбрать");
-    } else if (language_nomber == 0.0f) {
-        set_label(text_game_name, "Talmesa");
-        set_label(text_button_continue, "continue");
-        set_label(text_button_newgame, "new game");
-        set_label(text_button_othergames, "other games");
-        set_label(text_choose_character, "choose a character");
-        set_label(text_error_name, "enter your name");
-        set_label(text_header_choose_name, "choose a name");
-        set_label(text_button_name_select, "select");
+    // Any other number writes no label.
+    if (!language_code(language_nomber).empty()) {
+        use_language(engine(), language_nomber);
+        const TextCatalogue& texts = TextCatalogue::of(engine());
+        auto say = [&texts](const Handle<UiText>& label, std::string_view id) { set_label(label, std::string(texts.text(id))); };
+        say(text_game_name, "menu.game_name");
+        say(text_button_continue, "menu.button.continue");
+        say(text_button_newgame, "menu.button.new_game");
+        say(text_button_othergames, "menu.button.other_games");
+        say(text_choose_character, "menu.choose_character");
+        say(text_error_name, "menu.error.enter_name");
+        say(text_header_choose_name, "menu.choose_name");
+        say(text_button_name_select, "menu.button.select");
     }
 
     choose_menu = choose_menu_selected = choose_man = choose_woman = false;

@@ -16,11 +16,24 @@ Harness::Harness(std::uint64_t seed) : prefs_(log_), engine_(prefs_, log_, seed)
     audio_ = AudioSystem::open(log_, AudioMode::headless);
     engine_.provide<AudioSystem>(*audio_);
     engine_.provide<AppSettings>(settings_);
+    texts_ = game_texts();
+    engine_.provide<TextCatalogue>(texts_);
     engine_.provide<DeviceServices>(device_);
     engine_.provide<WebClient>(web_);
     engine_.provide<AdService>(ads_);
     engine_.provide<ReviewService>(review_);
     register_scenes(engine_);
+}
+
+// Read once per test binary: every harness gets a copy, so a test that
+// switches the language leaves the next one in English.
+const TextCatalogue& Harness::game_texts() {
+    static const TextCatalogue texts = [] {
+        TextCatalogue::Loaded loaded = TextCatalogue::load(content_data_dir() / "texts");
+        if (!loaded.ok()) throw std::runtime_error("the game's texts do not load:\n" + loaded.error());
+        return std::move(loaded.catalogue);
+    }();
+    return texts;
 }
 
 // The scene goes before the services it may still be using.

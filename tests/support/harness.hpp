@@ -13,6 +13,7 @@
 #include "engine/services/device.hpp"
 #include "engine/services/review.hpp"
 #include "engine/services/web.hpp"
+#include "engine/text/text_catalogue.hpp"
 
 namespace talmesa {
 class AudioSystem;
@@ -34,6 +35,9 @@ public:
     ScriptedAdService& ads() { return ads_; }
     ScriptedReviewService& review() { return review_; }
     AppSettings& settings() { return settings_; }
+    // The game's own catalogues from content/data/texts.
+    TextCatalogue& texts() { return texts_; }
+    static const TextCatalogue& game_texts();
     MemoryPrefStore& prefs() { return prefs_; }
     Log& log() { return log_; }
     Scene& scene() { return *engine_.scene(); }
@@ -56,6 +60,7 @@ private:
     Engine engine_;
     std::unique_ptr<AudioSystem> audio_;
     AppSettings settings_;
+    TextCatalogue texts_;
     ScriptedDeviceServices device_;
     ScriptedWebClient web_{engine_};
     ScriptedAdService ads_;

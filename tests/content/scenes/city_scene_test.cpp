@@ -112,15 +112,22 @@ TEST(CityScene, TheCaptionNamesTheStreetAndDistrictInEitherLanguage) {
     auto layout = shared_city_layout(h.log());
     ASSERT_TRUE(layout);
     const glm::vec3 start{986.7f, 20.2f, 1097.4f};
-    const std::string en = LocationCaption::caption_at(*layout, start, false);
-    const std::string ru = LocationCaption::caption_at(*layout, start, true);
+    const TextCatalogue& texts = h.texts();
+    const std::string en = LocationCaption::caption_at(*layout, start, texts, "en");
+    const std::string ru = LocationCaption::caption_at(*layout, start, texts, "ru");
     EXPECT_EQ(en.rfind("Station Road", 0), 0u) << en;
     EXPECT_EQ(ru.rfind("Вокзальная улица", 0), 0u) << ru;
     EXPECT_NE(en, ru);
-    // Every street and district of the data has its Russian name.
-    for (const RoadEdge& e : layout->edges) EXPECT_NE(russian_place_name(e.name), e.name) << e.name;
-    for (const District& d : layout->districts)
-        EXPECT_NE(russian_place_name(district_title(d.name)), district_title(d.name)) << d.name;
+    EXPECT_NE(en.find(" · "), std::string::npos) << "street and district: " << en;
+    // Every street and district of the data has its name in both languages.
+    for (const std::string_view language : {"en", "ru"}) {
+        for (const RoadEdge& e : layout->edges)
+            EXPECT_TRUE(texts.find_in(language, street_text_id(e.name))) << language << " " << e.name;
+        for (const District& d : layout->districts)
+            EXPECT_TRUE(texts.find_in(language, district_text_id(d.name))) << language << " " << d.name;
+    }
+    EXPECT_EQ(street_text_id("Linden Boulevard"), "places.street.linden_boulevard");
+    EXPECT_EQ(district_text_id("green belt"), "places.district.green_belt");
 }
 
 }  // namespace

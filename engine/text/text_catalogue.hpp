@@ -1,0 +1,104 @@
+#pragma once
+// Player-facing texts by message id, one catalogue per language.
+//
+// On disk: a folder per language under one root (`texts/en/`, `texts/ru/`),
+// each holding JSON files of flat objects, message id -> UTF-8 text. Texts
+// take values through named placeholders: "{price} money". Every language
+// must hold the same ids with the same placeholders, and no id may be
+// defined twice; a folder that breaks either does not load.
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talmesa {
+
+class Engine;
+
+// One value for a {name} placeholder: text, or a whole number written out.
+// A number's digits live inside, so a copy stays whole.
+class TextArg {
+public:
+    TextArg(std::string_view name, std::string_view value) : name_(name), value_(value) {}
+    TextArg(std::string_view name, const std::string& value) : name_(name), value_(value) {}
+    TextArg(std::string_view name, const char* value) : name_(name), value_(value) {}
+    template <std::integral T>
+    TextArg(std::string_view name, T value) : name_(name) {
+        set_number(static_cast<std::int64_t>(value));
+    }
+    std::string_view name() const { return name_; }
+    std::string_view value() const { return digits_len_ ? std::string_view(digits_.data(), digits_len_) : value_; }
+
+private:
+    void set_number(std::int64_t v);
+    std::string_view name_;
+    std::string_view value_;
+    std::array<char, 24> digits_{};
+    std::size_t digits_len_ = 0;
+};
+
+class TextCatalogue {
+public:
+    struct Loaded;
+
+    // Reads every language folder under `root`. On failure the errors name
+    // the file and the place (line and column, or the message id).
+    static Loaded load(const std::filesystem::path& root);
+
+    // The languages found, by folder name, sorted.
+    const std::vector<std::string>& languages() const { return languages_; }
+    // Picks the language later lookups use; false (and no change) for one not loaded.
+    bool set_language(std::string_view code);
+    std::string_view language() const;
+
+    // The text of `id` in the current language. An id with no text reads as
+    // the id itself, so a gap shows on screen instead of an empty label, and
+    // is remembered for `missing()`.
+    std::string_view text(std::string_view id) const;
+    std::string_view text_in(std::string_view language, std::string_view id) const;
+    bool has(std::string_view id) const;
+    // The text of `id` in `language`, or nothing (and nothing remembered) when it has none.
+    std::optional<std::string_view> find_in(std::string_view language, std::string_view id) const;
+
+    // The text of `id` with its placeholders filled. `out` is overwritten and
+    // keeps its buffer, so a label rewritten every frame allocates nothing once warm.
+    void format_to(std::string& out, std::string_view id, std::initializer_list<TextArg> args) const;
+    std::string format(std::string_view id, std::initializer_list<TextArg> args) const;
+    std::string format_in(std::string_view language, std::string_view id, std::initializer_list<TextArg> args) const;
+
+    // Every id of a language, sorted (for checks and tools).
+    std::vector<std::string> ids(std::string_view language) const;
+    // Ids looked up without a text, and placeholders left without a value.
+    const std::set<std::string, std::less<>>& missing() const { return missing_; }
+
+    // The engine's catalogue, or an empty one that answers every id with the id.
+    static const TextCatalogue& of(const Engine& engine);
+
+private:
+    using Texts = std::map<std::string, std::string, std::less<>>;
+    const Texts* texts_of(std::string_view language) const;
+    void note_missing(std::string_view what) const;
+    void fill(std::string& out, std::string_view id, std::string_view text, std::initializer_list<TextArg> args) const;
+
+    std::vector<std::string> languages_;
+    std::vector<Texts> texts_;  // parallel to languages_
+    std::size_t current_ = 0;
+    mutable std::set<std::string, std::less<>> missing_;
+};
+
+struct TextCatalogue::Loaded {
+    TextCatalogue catalogue;
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+    // All errors, one a line.
+    std::string error() const;
+};
+
+}  // namespace talmesa

@@ -25,6 +25,36 @@ bool Component::active_and_enabled() const { return enabled_ && object_->active(
 
 void Component::destroy() { scene().destroy(*this); }
 
+// GCC can read the function a virtual call on an object would reach (its
+// "bound member function" extension). A hook whose final overrider is still
+// the base class's empty body is never called: the scene leaves the
+// component out of that hook's list. Elsewhere every component is listed for
+// every hook, which is correct, only slower.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+namespace {
+using HookFn = void (*)(Component*);
+HookFn overrider(Component& c, void (Component::*hook)()) { return (HookFn)(c.*hook); }
+}  // namespace
+
+std::uint8_t Component::detect_hooks() {
+    static Component plain;
+    static const HookFn base_fixed = overrider(plain, &Component::fixed_update);
+    static const HookFn base_update = overrider(plain, &Component::update);
+    static const HookFn base_late = overrider(plain, &Component::late_update);
+    std::uint8_t h = 0;
+    if (overrider(*this, &Component::fixed_update) != base_fixed) h |= hook_fixed_update;
+    if (overrider(*this, &Component::update) != base_update) h |= hook_update;
+    if (overrider(*this, &Component::late_update) != base_late) h |= hook_late_update;
+    return h;
+}
+#pragma GCC diagnostic pop
+#else
+std::uint8_t Component::detect_hooks() { return hook_fixed_update | hook_update | hook_late_update; }
+#endif
+
 RoutineId Component::start_routine(Routine routine) { return scene().routines().start(std::move(routine), this); }
 
 void Component::stop_routine(RoutineId id) { scene().routines().stop(id); }

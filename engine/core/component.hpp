@@ -90,9 +90,15 @@ public:
     const Lifetime& lifetime() const { return lifetime_; }
     std::uint64_t serial() const { return serial_; }
 
+    // The per-frame hooks this component's class overrides (see Scene's hook lists).
+    enum Hook : std::uint8_t { hook_fixed_update = 1, hook_update = 2, hook_late_update = 4 };
+    std::uint8_t hooks() const { return hooks_; }
+
 private:
     friend class GameObject;
     friend class Scene;
+    // Which of the per-frame hooks the final class overrides; read once, when it joins the scene.
+    std::uint8_t detect_hooks();
     void start_invoke(std::function<void()> call, InvokeKey key, double seconds, double repeat);
     bool invoke_pending(const InvokeKey& key) const;
     void stop_invoke(const InvokeKey& key);
@@ -104,6 +110,8 @@ private:
     bool started_ = false;
     bool enabled_called_ = false;  // on_enable ran and on_disable has not
     bool destroy_pending_ = false;
+    bool listed_ = false;  // in the scene's hook lists: started, enabled and shown, not being destroyed
+    std::uint8_t hooks_ = 0;
     Lifetime lifetime_;
 };
 

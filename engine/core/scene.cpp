@@ -23,6 +23,7 @@ Scene::Scene(Engine& engine, int number) : engine_(engine), number_(number), rou
 
 Scene::~Scene() {
     tearing_down_ = true;
+    for (auto& list : hook_lists_) list.clear();
     routines_.stop_all();
     // Objects go before the systems they are registered with.
     for (Component* c : components_) {
@@ -77,6 +78,7 @@ void Scene::end_build() {
 
 void Scene::register_component(Component& c) {
     c.serial_ = next_serial_++;
+    c.hooks_ = c.detect_hooks();
     components_.push_back(&c);
     pending_start_.push_back(&c);
     if (build_depth_ > 0)
@@ -100,6 +102,55 @@ void Scene::enable_if_needed(Component& c) {
     } else if (!should && c.enabled_called_) {
         c.enabled_called_ = false;
         c.on_disable();
+    }
+    relist(c);
+}
+
+namespace {
+constexpr std::uint8_t kHookBits[] = {Component::hook_fixed_update, Component::hook_update, Component::hook_late_update};
+}  // namespace
+
+void Scene::relist(Component& c) {
+    if (tearing_down_) return;
+    const bool live = c.started_ && c.enabled_called_ && !c.destroy_pending_;
+    if (live == c.listed_) return;
+    c.listed_ = live;
+    for (int h = 0; h < kHookCount; ++h) {
+        if (!(c.hooks_ & kHookBits[h])) continue;
+        auto& list = hook_lists_[h];
+        const auto pos = std::lower_bound(list.begin(), list.end(), c.serial_,
+                                          [](const Component* a, std::uint64_t serial) { return a->serial_ < serial; });
+        const auto index = static_cast<std::size_t>(pos - list.begin());
+        if (live) {
+            list.insert(pos, &c);
+        } else {
+            assert(pos != list.end() && *pos == &c);
+            list.erase(pos);
+        }
+        // A pass in progress goes on with the same next component.
+        if (index < hook_next_[h]) live ? ++hook_next_[h] : --hook_next_[h];
+    }
+}
+
+std::size_t Scene::listed_count(Component::Hook hook) const {
+    for (int h = 0; h < kHookCount; ++h)
+        if (kHookBits[h] == hook) return hook_lists_[h].size();
+    return 0;
+}
+
+void Scene::dispatch(int hook, void (Component::*call)()) {
+    auto& list = hook_lists_[hook];
+    std::size_t& next = hook_next_[hook];
+    struct Done {
+        std::size_t& next;
+        ~Done() { next = 0; }
+    } done{next};
+    // Who joins the list during the pass behind the one running is called in
+    // this pass; who leaves it before being reached is not.
+    next = 0;
+    while (next < list.size()) {
+        Component* c = list[next++];
+        (c->*call)();
     }
 }
 
@@ -134,6 +185,7 @@ void Scene::destroy(GameObject& object, double delay) {
 void Scene::destroy(Component& component) {
     if (component.destroy_pending_) return;
     component.destroy_pending_ = true;
+    relist(component);
     pending_component_destroy_.push_back(&component);
 }
 
@@ -160,30 +212,24 @@ std::vector<GameObject*> Scene::find_all_with_tag(std::string_view tag) const {
     return out;
 }
 
-template <class F>
-void Scene::for_each_live(F&& f) {
-    // Components added during the pass wait for the next one.
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !c->destroy_pending_ && c->active_and_enabled()) f(*c);
-    }
-}
-
 void Scene::run_starts() {
-    std::vector<Component*> waiting;
+    if (pending_start_.empty()) return;
+    start_waiting_.clear();
     // Components created by a start are started in the same pass.
     for (std::size_t i = 0; i < pending_start_.size(); ++i) {
         Component* c = pending_start_[i];
         if (c->destroy_pending_ || c->started_) continue;
         if (!c->awoken_ || !c->active_and_enabled()) {
-            waiting.push_back(c);
+            start_waiting_.push_back(c);
             continue;
         }
         c->started_ = true;
+        relist(*c);
         c->start();
     }
-    pending_start_ = std::move(waiting);
+    // The two swap, so neither gives its storage back.
+    pending_start_.swap(start_waiting_);
+    start_waiting_.clear();
 }
 
 void Scene::run_begin_systems() {
@@ -191,7 +237,7 @@ void Scene::run_begin_systems() {
 }
 
 void Scene::run_fixed_updates() {
-    for_each_live([](Component& c) { c.fixed_update(); });
+    dispatch(0, &Component::fixed_update);
 }
 
 void Scene::run_fixed_systems(double dt) {
@@ -199,7 +245,7 @@ void Scene::run_fixed_systems(double dt) {
 }
 
 void Scene::run_updates() {
-    for_each_live([](Component& c) { c.update(); });
+    dispatch(1, &Component::update);
 }
 
 void Scene::run_routines() {
@@ -207,7 +253,7 @@ void Scene::run_routines() {
 }
 
 void Scene::run_late_updates() {
-    for_each_live([](Component& c) { c.late_update(); });
+    dispatch(2, &Component::late_update);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->late_frame();
 }
 
@@ -222,6 +268,7 @@ void Scene::destroy_component_now(Component& c) {
     }
     routines_.stop_owned_by(&c);
     c.destroy_pending_ = true;
+    relist(c);
     c.lifetime_.end();
     components_removed_ = true;
 }

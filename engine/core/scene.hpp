@@ -70,6 +70,8 @@ public:
     std::vector<T*> find_components(bool include_hidden = false) const;
 
     std::size_t object_count() const { return objects_.size(); }
+    // How many components the frame calls for a hook (Component::hook_update, ...).
+    std::size_t listed_count(Component::Hook hook) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     // --- systems ---
@@ -109,13 +111,23 @@ private:
     void destroy_now(GameObject& object);
     void destroy_component_now(Component& c);
     void enable_if_needed(Component& c);
-    template <class F>
-    void for_each_live(F&& f);
+    // Puts the component in (or takes it out of) the lists of the hooks it
+    // overrides, to match whether it is live now.
+    void relist(Component& c);
+    void dispatch(int hook, void (Component::*call)());
 
     Engine& engine_;
     int number_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;     // creation order
+    // Per hook (fixed_update, update, late_update): the live components whose
+    // class overrides it, in creation order. The frame walks only these.
+    static constexpr int kHookCount = 3;
+    std::vector<Component*> hook_lists_[kHookCount];
+    // While a hook's pass runs: the index of the next one to call, kept right
+    // as components join or leave the list mid-pass.
+    std::size_t hook_next_[kHookCount] = {};
+    std::vector<Component*> start_waiting_;  // reused by run_starts
     std::vector<Component*> pending_awake_;  // while building
     std::vector<Component*> pending_start_;  // not yet started, creation order
     std::vector<GameObject*> pending_destroy_;

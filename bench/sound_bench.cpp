@@ -11,8 +11,8 @@
 namespace talmesa {
 namespace {
 
-// Every sound, once: what start-up pays.
-void BM_SoundBankBuild(benchmark::State& state) {
+// What start-up pays: every sound named with its length, none synthesised.
+void BM_SoundBankStart(benchmark::State& state) {
     double seconds_of_sound = 0.0;
     for (auto _ : state) {
         SoundBank bank;
@@ -23,7 +23,17 @@ void BM_SoundBankBuild(benchmark::State& state) {
     state.counters["sounds"] = static_cast<double>(SoundBank::catalogue().size());
     state.counters["seconds_of_sound"] = seconds_of_sound;
 }
-BENCHMARK(BM_SoundBankBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundBankStart)->Unit(benchmark::kMicrosecond);
+
+// Every sound synthesised: what a run on a real device pays in all, clip by
+// clip, the first time each is played.
+void BM_SoundBankSynthesiseAll(benchmark::State& state) {
+    for (auto _ : state) {
+        SoundBank bank;
+        for (const auto& name : bank.names()) benchmark::DoNotOptimize(bank.get(name)->data());
+    }
+}
+BENCHMARK(BM_SoundBankSynthesiseAll)->Unit(benchmark::kMillisecond);
 
 // One sound at a time, to see which recipe costs what.
 void BM_SoundRecipe(benchmark::State& state) {

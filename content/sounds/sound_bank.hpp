@@ -1,7 +1,9 @@
 #pragma once
-// Every sound the game names, synthesised in code once and handed out by
-// name. Build one bank (it takes a few tens of milliseconds) and share it:
-// clips are immutable and shared.
+// Every sound the game names, synthesised in code and handed out by name.
+// The bank is cheap to build: each clip knows its length at once and makes
+// its samples the first time a device really plays it (a few tens of
+// milliseconds for the whole catalogue), so silent runs never synthesise.
+// Share one bank: clips are immutable and shared.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,11 +45,14 @@ struct SoundRecipeEntry {
     std::string_view name;
     bool loops;  // made to loop seamlessly: give its source loop = true
     ClipPtr (*make)();
+    // The shape `make` gives, known without running it.
+    double seconds;
+    int channels = 1;
 };
 
 class SoundBank {
 public:
-    // Builds every sound of the catalogue.
+    // Names every sound of the catalogue; none is synthesised yet.
     SoundBank();
 
     // An unknown name is a programmer error: std::out_of_range.

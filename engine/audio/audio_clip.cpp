@@ -37,23 +37,52 @@ ClipPtr AudioClip::from_int16(std::string name, int sample_rate, int channels, s
     return clip;
 }
 
+ClipPtr AudioClip::deferred(std::string name, int sample_rate, int channels, std::size_t frames, SampleMaker make) {
+    check(sample_rate, channels, frames * static_cast<std::size_t>(channels));
+    if (!make) throw std::invalid_argument("audio clip: a deferred clip needs something to make its samples");
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+    clip->name_ = std::move(name);
+    clip->sample_rate_ = sample_rate;
+    clip->channels_ = channels;
+    clip->format_ = SampleFormat::float32;
+    clip->frames_ = frames;
+    clip->make_ = std::move(make);
+    return clip;
+}
+
+void AudioClip::make_samples() const {
+    if (!make_) return;
+    // Taken out first, so a maker that throws is not run again on every access.
+    const SampleMaker make = std::move(make_);
+    make_ = nullptr;
+    floats_ = make();
+    floats_.resize(frames_ * static_cast<std::size_t>(channels_), 0.0f);
+}
+
+std::span<const float> AudioClip::float_samples() const {
+    make_samples();
+    return floats_;
+}
+
 Nanos AudioClip::length_ns() const {
     return static_cast<Nanos>(frames_) * 1'000'000'000 / sample_rate_;
 }
 
 float AudioClip::sample(std::size_t frame, int channel) const {
     const std::size_t i = frame * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
+    make_samples();
     if (format_ == SampleFormat::float32) return floats_.at(i);
     return static_cast<float>(ints_.at(i)) / 32768.0f;
 }
 
 const void* AudioClip::data() const {
+    make_samples();
     return format_ == SampleFormat::float32 ? static_cast<const void*>(floats_.data())
                                             : static_cast<const void*>(ints_.data());
 }
 
 std::size_t AudioClip::data_bytes() const {
-    return format_ == SampleFormat::float32 ? floats_.size() * sizeof(float) : ints_.size() * sizeof(std::int16_t);
+    return format_ == SampleFormat::float32 ? frames_ * static_cast<std::size_t>(channels_) * sizeof(float) : ints_.size() * sizeof(std::int16_t);
 }
 
 }  // namespace talmesa

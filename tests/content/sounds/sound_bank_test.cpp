@@ -10,7 +10,9 @@
 #include <string>
 
 #include "content/sounds/sound_bank.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/audio/wav.hpp"
+#include "engine/core/log.hpp"
 #include "tests/engine/audio/audio_test_support.hpp"
 
 namespace talmesa {
@@ -84,6 +86,31 @@ TEST_F(SoundBankTest, EverySoundIsThereByItsNameAndNothingElse) {
     EXPECT_THROW(bank().get("trumpet"), std::out_of_range);
     for (auto v : SoundBank::footsteps()) EXPECT_TRUE(bank().find(v)) << v;
     for (auto v : SoundBank::cries()) EXPECT_TRUE(bank().find(v)) << v;
+}
+
+// The bank names every clip with its length at once and synthesises nothing
+// until a clip's samples are asked for: a silent run keeps voices by length
+// alone. The lengths it declares are those the recipes make.
+TEST(SoundBankShapes, AFreshBankMakesNothingAndDeclaresWhatEachRecipeMakes) {
+    const SoundBank fresh;
+    Log log;
+    log.set_echo(false);
+    const auto audio = AudioSystem::open(log, AudioMode::headless);
+    const Nanos start = 1'000'000'000;
+    for (const SoundRecipeEntry& entry : SoundBank::catalogue()) {
+        SCOPED_TRACE(std::string(entry.name));
+        const ClipPtr& clip = fresh.get(entry.name);
+        const VoiceId voice = audio->play(clip, {}, start);
+        EXPECT_TRUE(audio->is_playing(voice, start + clip->length_ns() - 1));
+        EXPECT_FALSE(audio->is_playing(voice, start + clip->length_ns()));
+        EXPECT_FALSE(clip->samples_ready());
+
+        const ClipPtr made = entry.make();
+        EXPECT_EQ(clip->frame_count(), made->frame_count());
+        EXPECT_EQ(clip->channels(), made->channels());
+        EXPECT_EQ(clip->sample_rate(), made->sample_rate());
+        EXPECT_EQ(clip->name(), made->name());
+    }
 }
 
 TEST_F(SoundBankTest, EachIsAudibleUnclippedAndAboutAsLongAsItsUseNeeds) {

@@ -255,5 +255,38 @@ TEST(AudioClipMaking, RefusesWhatTheEngineCannotPlay) {
     EXPECT_EQ(ok->length_ns(), 1'000'000'000);
 }
 
+// A deferred clip is counted with by its declared length and makes its
+// samples once, on first use, fitted to that length.
+TEST(AudioClipMaking, ADeferredClipMakesItsSamplesOnceOnFirstUseAtItsDeclaredLength) {
+    struct Case {
+        const char* what;
+        std::size_t made_frames;
+    };
+    for (const Case& c : {Case{"exact", 100}, Case{"short", 60}, Case{"long", 140}}) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        const ClipPtr clip = AudioClip::deferred("d", 44100, 2, 100, [&] {
+            ++calls;
+            return std::vector<float>(c.made_frames * 2, 0.25f);
+        });
+        EXPECT_EQ(clip->frame_count(), 100u);
+        EXPECT_EQ(clip->channels(), 2);
+        EXPECT_EQ(clip->length_ns(), 100LL * 1'000'000'000 / 44100);
+        EXPECT_EQ(clip->data_bytes(), 100u * 2 * sizeof(float));
+        EXPECT_FALSE(clip->samples_ready());
+        EXPECT_EQ(calls, 0);
+
+        ASSERT_EQ(clip->float_samples().size(), 200u);
+        EXPECT_TRUE(clip->samples_ready());
+        EXPECT_FLOAT_EQ(clip->sample(59, 1), 0.25f);
+        // What the maker did not make is silence, not garbage.
+        EXPECT_FLOAT_EQ(clip->sample(99, 1), c.made_frames >= 100 ? 0.25f : 0.0f);
+        EXPECT_NE(clip->data(), nullptr);
+        EXPECT_EQ(calls, 1);
+    }
+    EXPECT_THROW(AudioClip::deferred("x", 22050, 1, 10, [] { return std::vector<float>{}; }), std::invalid_argument);
+    EXPECT_THROW(AudioClip::deferred("x", 44100, 1, 10, nullptr), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace talmesa

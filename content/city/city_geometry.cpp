@@ -1056,7 +1056,7 @@ std::vector<InstancedModel> build_city_models(const CityLayout& layout, const Ci
     for (int k = 0; k < prop_kind_count; ++k) {
         InstancedModel& m = models[static_cast<std::size_t>(k)];
         m.kind = static_cast<PropKind>(k);
-        m.mesh = build_prop_model(m.kind);
+        if (options.model_meshes) m.mesh = build_prop_model(m.kind);
         m.in_chunks = options.merge_furniture && is_furniture(m.kind);
     }
     for (std::size_t i = 0; i < layout.props.size(); ++i) {
@@ -1086,6 +1086,32 @@ std::vector<CityChunk> build_city_chunks(const CityLayout& layout, const CityGeo
     Builder b(layout, options, true, false);
     b.build();
     return b.take_chunks();
+}
+
+CityRender build_city_render(const CityLayout& layout, const CityGeometryOptions& options) {
+    Builder b(layout, options, true, false);
+    b.build();
+    CityRender out;
+    out.chunks = b.take_chunks();
+    out.sea = std::move(b.sea);
+    out.seabed = std::move(b.seabed);
+    return out;
+}
+
+std::vector<glm::ivec2> city_chunk_tiles(const CityLayout& layout, const CityGeometryOptions& options) {
+    // Everything the builder puts in tiles lies inside the bounds with their
+    // skirt, or on the beach, which reaches as far across as the skirt.
+    Rect2 area = layout.bounds.inset(-std::max(options.skirt, 0.0f));
+    Rect2 beach = layout.shore.area;
+    beach.min -= glm::vec2(options.skirt);
+    beach.max += glm::vec2(options.skirt);
+    area.min = glm::min(area.min, beach.min);
+    area.max = glm::max(area.max, beach.max);
+    const auto tile = [&](float v) { return static_cast<int>(std::floor(v / options.tile_size)); };
+    std::vector<glm::ivec2> out;
+    for (int x = tile(area.min.x); x <= tile(area.max.x); ++x)
+        for (int z = tile(area.min.y); z <= tile(area.max.y); ++z) out.emplace_back(x, z);
+    return out;
 }
 
 CityCollision build_city_collision(const CityLayout& layout, const CityGeometryOptions& options) {

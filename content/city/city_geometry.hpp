@@ -24,6 +24,8 @@ struct CityGeometryOptions {
     // never moves, and a draw call per kind in every pass costs more than
     // the few triangles it adds to a tile.
     bool merge_furniture = true;
+    // build_city_models fills in each kind's mesh (off: the placements alone).
+    bool model_meshes = true;
 };
 
 // Whether a kind of prop is street furniture, merged into the chunks.
@@ -82,6 +84,18 @@ struct CityGeometry {
 };
 
 CityGeometry build_city_geometry(const CityLayout& layout, const CityGeometryOptions& options = {});
+
+// What is drawn of the static city and nothing else: chunks, water, seabed.
+struct CityRender {
+    std::vector<CityChunk> chunks;
+    MeshData sea;
+    MeshData seabed;
+};
+CityRender build_city_render(const CityLayout& layout, const CityGeometryOptions& options = {});
+
+// Every tile a chunk can fall in, worked out from the layout alone (some may
+// come out empty): scenes make their chunk objects before anything is built.
+std::vector<glm::ivec2> city_chunk_tiles(const CityLayout& layout, const CityGeometryOptions& options = {});
 
 // The pieces on their own, for callers that need only one of them.
 std::vector<CityChunk> build_city_chunks(const CityLayout& layout, const CityGeometryOptions& options = {});

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/city/city_geometry.hpp"
+#include "content/city/city_render_cache.hpp"
 #include "content/scenes/city_hud.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/engine.hpp"
@@ -21,12 +22,17 @@ namespace talmesa {
 namespace {
 struct BuiltCity {
     std::shared_ptr<const CityLayout> layout;
-    std::shared_ptr<const CityGeometry> geometry;
-    // GPU-side meshes are shared by every load of the city in a run.
-    std::vector<std::shared_ptr<Mesh>> chunk_meshes;
+    // What is drawn is built the first time something draws it, and shared
+    // by every load of the city in a run.
+    std::shared_ptr<CityRenderCache> render;
+    std::vector<std::shared_ptr<Mesh>> chunk_meshes;  // one per tile of render->tiles()
     std::shared_ptr<Mesh> sea, seabed;
+    std::vector<InstancedModel> models;  // placements only; their meshes are the deferred ones below
     std::vector<std::shared_ptr<Mesh>> model_meshes;
+    // What physics needs, always.
     std::shared_ptr<const MeshData> ground_collision;
+    std::vector<BuildingCollider> buildings;
+    std::vector<PropCollider> props;
 };
 
 std::mutex g_city_mutex;
@@ -44,13 +50,21 @@ std::shared_ptr<const BuiltCity> built_city(Log& log) {
     }
     auto city = std::make_shared<BuiltCity>();
     city->layout = std::make_shared<const CityLayout>(std::move(*loaded.layout));
-    auto geometry = std::make_shared<CityGeometry>(build_city_geometry(*city->layout));
-    for (const CityChunk& chunk : geometry->chunks) city->chunk_meshes.push_back(Mesh::make(chunk.mesh));
-    city->sea = Mesh::make(geometry->sea);
-    city->seabed = Mesh::make(geometry->seabed);
-    for (const InstancedModel& model : geometry->models) city->model_meshes.push_back(Mesh::make(model.mesh));
-    city->ground_collision = std::make_shared<const MeshData>(geometry->collision.ground);
-    city->geometry = std::move(geometry);
+    city->render = std::make_shared<CityRenderCache>(city->layout);
+    for (glm::ivec2 tile : city->render->tiles()) city->chunk_meshes.push_back(city->render->chunk_mesh(tile));
+    city->sea = city->render->sea_mesh();
+    city->seabed = city->render->seabed_mesh();
+    CityGeometryOptions placements;
+    placements.model_meshes = false;
+    city->models = build_city_models(*city->layout, placements);
+    for (const InstancedModel& model : city->models) {
+        const PropKind kind = model.kind;
+        city->model_meshes.push_back(Mesh::deferred([kind] { return build_prop_model(kind); }));
+    }
+    CityCollision collision = build_city_collision(*city->layout);
+    city->ground_collision = std::make_shared<const MeshData>(std::move(collision.ground));
+    city->buildings = std::move(collision.buildings);
+    city->props = std::move(collision.props);
     g_city = std::move(city);
     return g_city;
 }
@@ -109,7 +123,6 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
         flat_ground(scene);
         return;
     }
-    const CityGeometry& g = *city->geometry;
     GameObject& root = scene.create_object("City");
 
     auto ground_material = std::make_shared<Material>();
@@ -139,8 +152,8 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
     map_sea.set_layer(kMinimapLayer);
     map_sea.add_component<MeshRenderer>(city->sea, ground_material).cast_shadows = false;
 
-    for (std::size_t i = 0; i < g.models.size(); ++i) {
-        const InstancedModel& model = g.models[i];
+    for (std::size_t i = 0; i < city->models.size(); ++i) {
+        const InstancedModel& model = city->models[i];
         if (model.transforms.empty() || model.in_chunks) continue;  // street furniture is part of the chunks
         GameObject& group = scene.create_object(std::string("Props_") + std::string(prop_kind_name(model.kind)), &root);
         group.set_layer(layer_of(model.kind));
@@ -155,14 +168,14 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
     GameObject& ground = scene.create_object("CityGround", &root);
     ground.add_component<MeshCollider>(city->ground_collision);
     GameObject& solids = scene.create_object("CitySolids", &root);
-    for (const BuildingCollider& b : g.collision.buildings) {
+    for (const BuildingCollider& b : city->buildings) {
         GameObject& o = scene.create_object("BuildingCollider", &solids);
         o.set_layer(city_layers::buildings);
         o.transform().set_position(b.center);
         o.transform().set_euler_angles({0.0f, b.heading_deg, 0.0f});
         o.add_component<BoxCollider>(b.half_extents * 2.0f);
     }
-    for (const PropCollider& p : g.collision.props) {
+    for (const PropCollider& p : city->props) {
         GameObject& o = scene.create_object("PropCollider", &solids);
         o.set_layer(layer_of(p.kind));
         o.transform().set_position(p.center);

@@ -407,6 +407,8 @@ GpuMesh* Renderer::Impl::ensure_mesh(const std::shared_ptr<Mesh>& mesh) {
     if (!indices_ok) log->line("renderer: a mesh has indices past its vertices; it is not drawn");
     m.owner = mesh;
     m.version = mesh->version();
+    // The GPU has it now; a deferred mesh can make it again if it is ever needed.
+    mesh->release_cpu_copy();
     return &m;
 }
 

@@ -486,5 +486,47 @@ TEST_F(RenderGLScene, ChangedMeshIsUploadedAgain) {
     EXPECT_TRUE(near_colour(pixel(draw(h.scene()), 160, 120), {0, 0, 0.75f}));
 }
 
+// A deferred mesh is made when first drawn, not before; once on the GPU its
+// CPU copy goes, and a second renderer gets it made again.
+TEST_F(RenderGLScene, ADeferredMeshIsMadeWhenFirstDrawnAndKeptOnlyOnTheGpu) {
+    Harness h;
+    int made = 0;
+    auto mesh = Mesh::deferred([&] {
+        ++made;
+        MeshData d;
+        d.add_box(glm::vec3(-1), glm::vec3(1), {1, 0, 0, 1});
+        return d;
+    });
+    h.load_fixture([&](Scene& s) {
+        lit_stage(s);
+        GameObject& o = s.create_object("box");
+        o.transform().set_position({0, 0, 5});
+        o.add_component<MeshRenderer>(mesh);
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(near_colour(pixel(draw(h.scene()), 160, 120), {0.75f, 0, 0}));
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(mesh->data_resident());
+    EXPECT_EQ(mesh->triangle_count(), 12u);  // what it is stays known
+    const std::uint64_t version = mesh->version();
+    EXPECT_TRUE(near_colour(pixel(draw(h.scene()), 160, 120), {0.75f, 0, 0}));
+    EXPECT_EQ(made, 1);
+
+    Renderer second;
+    ASSERT_TRUE(second.init(log));
+    second.render(h.scene(), kSize);
+    EXPECT_TRUE(near_colour(pixel(second.read_pixels(), 160, 120), {0.75f, 0, 0}));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(mesh->version(), version);  // the same geometry, not a change to upload again
+    second.shutdown();
+
+    // A plain mesh keeps its CPU copy: callers read it.
+    auto plain = box_mesh(glm::vec3(-1), glm::vec3(1), {0, 1, 0, 1});
+    h.scene().find("box")->get_component<MeshRenderer>()->set_mesh(plain);
+    draw(h.scene());
+    EXPECT_TRUE(plain->data_resident());
+    EXPECT_EQ(plain->data().triangle_count(), 12u);
+}
+
 }  // namespace
 }  // namespace talmesa

@@ -11,7 +11,9 @@
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -19,6 +21,7 @@
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
+#include "game/ads/reclam_controller.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/names.hpp"
@@ -91,6 +94,12 @@ template <class Op>
 void bind(Button& b, Garage_controller& controller, Op op) {
     b.on_click.add([g = Handle<Garage_controller>(&controller), op] {
         if (g) ((*g).*op)();
+    });
+}
+// A button whose operation takes the whole number set on it.
+void bind(Button& b, Garage_controller& controller, void (Garage_controller::*op)(int), int argument) {
+    b.on_click.add([g = Handle<Garage_controller>(&controller), op, argument] {
+        if (g) ((*g).*op)(argument);
     });
 }
 
@@ -483,8 +492,26 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
                                        i == 1 ? IconKind::gold_part : IconKind::coin);
                 place(cur, anchors::center, {1.0f, 0.5f}, {-10, 0}, {66, 66});
             }
-            bind(*b.button, g, &Garage_controller::button_shop_clicksound);
+            constexpr void (Garage_controller::*kSlotOps[])() = {&Garage_controller::button_shop_watch_free_ads,
+                                                                  &Garage_controller::button_shop_change_parts_to_money,
+                                                                  &Garage_controller::button_shop_change_money_to_parts};
+            bind(*b.button, g, kSlotOps[i]);
         }
+        // Why an advert paid nothing, under the slots for a few seconds.
+        UiText& notice = label(scene, "text_advert_notice", dim, "", 38, HAlign::center, true);
+        notice.color = ui_colors::accent;
+        notice.shadow = true;
+        place(notice, anchors::bottom, {0.5f, 0.0f}, {0, 190}, {1500, 60});
+        notice.game_object().set_active(false);
+
+        // The advert controller serves the first slot's button and writes its caption.
+        GameObject& adverts_object = scene.create_object("reclam_controller");
+        reclam_controller& adverts = adverts_object.add_component<reclam_controller>();
+        adverts.garage_controller = holder;
+        adverts.text_whatchvideo = g.text_shop_slot1_button;
+        adverts.text_advert_notice = &notice;
+        out.adverts = &adverts;
+
         Labelled back = button(scene, "button_shop_back", dim, "");
         place(*back.button, anchors::bottom, {0.5f, 0.0f}, {0, 40}, {320, 120});
         g.text_shop_button_back = back.text;
@@ -502,26 +529,30 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
             place(t, anchors::top_left, {0.0f, 1.0f}, {50, top}, {440, 120});
             field = &t;
         };
-        auto pair_button = [&](const char* name, float top, float x, Handle<UiText>& field) {
+        auto pair_button = [&](const char* name, float top, float x, Handle<UiText>& field,
+                               void (Garage_controller::*op)(int), int argument) {
             Labelled b = button(scene, name, *body, "", ui_colors::button, 34);
             place(*b.button, anchors::top_right, {1.0f, 1.0f}, {x, top}, {310, 116});
             field = b.text;
-            bind(*b.button, g, &Garage_controller::button_shop_clicksound);
+            bind(*b.button, g, op, argument);
         };
         row_label("quality", -40, g.text_quality_graphic);
-        pair_button("button_quality_low", -42, -380, g.text_button_quality_low);
-        pair_button("button_quality_high", -42, -50, g.text_button_quality_high);
+        pair_button("button_quality_low", -42, -380, g.text_button_quality_low, &Garage_controller::button_quality, 2);
+        pair_button("button_quality_high", -42, -50, g.text_button_quality_high, &Garage_controller::button_quality, 1);
         row_label("language", -180, g.text_language_game);
-        pair_button("button_language_en", -182, -380, g.text_button_language_en);
-        pair_button("button_language_ru", -182, -50, g.text_button_language_ru);
+        pair_button("button_language_en", -182, -380, g.text_button_language_en, &Garage_controller::button_language, 0);
+        pair_button("button_language_ru", -182, -50, g.text_button_language_ru, &Garage_controller::button_language, 1);
         row_label("volume", -320, g.text_sound_volume);
         Slider& slider = make_slider(scene, "ui_settings_sound_slider", *body);
         place(slider, anchors::top_right, {1.0f, 1.0f}, {-50, -350}, {620, 60});
         g.ui_settings_sound_slider = &slider.game_object();
+        slider.on_value_changed.add([h = Handle<Garage_controller>(&g)](float) {
+            if (h) h->ChangeVol();
+        });
         Labelled privacy = button(scene, "button_privacy_policy", *body, "", ui_colors::button, 36);
         place(*privacy.button, anchors::bottom, {0.5f, 0.0f}, {0, 40}, {760, 116});
         g.text_privacypolicy = privacy.text;
-        bind(*privacy.button, g, &Garage_controller::button_shop_clicksound);
+        bind(*privacy.button, g, &Garage_controller::button_privacy_policy);
         Labelled back = button(scene, "button_settings_back", dim, "");
         place(*back.button, anchors::bottom, {0.5f, 0.0f}, {0, 40}, {320, 120});
         g.text_button_settings_back = back.text;
@@ -545,7 +576,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         caption("my_garage_text", g.text_menugarage_name, g.my_garage_text);
         caption("shop_text", g.text_menugarage_name_shop, g.shop_text);
         caption("setting_text", g.text_menugarage_name_setting, g.setting_text);
-        g.text_menugarage_name->set_text("my garage");
+        g.text_menugarage_name->set_text(std::string(TextCatalogue::of(scene.engine()).text("garage.title.main")));
         auto avatar = [&](const char* name, IconKind kind, glm::vec4 tint) -> UiImage& {
             UiImage& i = picture(scene, name, h, kind, tint);
             place(i, anchors::left, {0.0f, 0.5f}, {26, 0}, {78, 78});

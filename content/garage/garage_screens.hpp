@@ -9,6 +9,7 @@ namespace talmesa {
 class GameObject;
 class Garage_controller;
 class Scene;
+class reclam_controller;
 struct CityHud;
 
 struct GarageScreens {
@@ -18,6 +19,7 @@ struct GarageScreens {
     GameObject* camera = nullptr;
     GameObject* room = nullptr;
     GameObject* display_car = nullptr;
+    reclam_controller* adverts = nullptr;  // serves the shop's advert slot
 };
 
 // Uses the scene's object "Garage_controller" when there is one (its

@@ -228,6 +228,11 @@ void TextCatalogue::format_to(std::string& out, std::string_view id, std::initia
     fill(out, id, text(id), args);
 }
 
+void TextCatalogue::format_to(std::string& out, std::string_view language, std::string_view id,
+                              std::initializer_list<TextArg> args) const {
+    fill(out, id, text_in(language, id), args);
+}
+
 std::string TextCatalogue::format_in(std::string_view language, std::string_view id,
                                      std::initializer_list<TextArg> args) const {
     std::string out;

@@ -70,6 +70,8 @@ public:
     // The text of `id` with its placeholders filled. `out` is overwritten and
     // keeps its buffer, so a label rewritten every frame allocates nothing once warm.
     void format_to(std::string& out, std::string_view id, std::initializer_list<TextArg> args) const;
+    void format_to(std::string& out, std::string_view language, std::string_view id,
+                   std::initializer_list<TextArg> args) const;
     std::string format(std::string_view id, std::initializer_list<TextArg> args) const;
     std::string format_in(std::string_view language, std::string_view id, std::initializer_list<TextArg> args) const;
 

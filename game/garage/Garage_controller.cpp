@@ -1,17 +1,21 @@
 #include "game/garage/Garage_controller.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/services/app_settings.hpp"
 #include "engine/services/device.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
+#include "game/ads/reclam_controller.hpp"
 #include "game/garage/GraphicsQuality.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/game_language.hpp"
@@ -34,6 +38,10 @@ std::string one_decimal(float v) {
 }
 void set_shade(const Handle<UiText>& t, float grey) {
     if (t) t->color = {grey, grey, grey, 1.0f};
+}
+// Counters saved by an older game may be anything; sums stop at the ends of the range.
+std::int32_t add_clamped(std::int32_t a, std::int64_t b) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT32_MIN, INT32_MAX));
 }
 }  // namespace
 
@@ -395,6 +403,82 @@ void Garage_controller::button_setting_exit() {
 }
 
 void Garage_controller::button_shop_clicksound() { click(); }
+
+void Garage_controller::store_counters() {
+    PrefStore& store = prefs();
+    write(store, keys::moneys_save, moneys);
+    write(store, keys::goldparts_save, gold_parts);
+}
+
+void Garage_controller::button_shop_watch_free_ads() {
+    click();
+    // The advert controller serves it, and pays only for an advert watched to the end.
+    reclam_controller::reclam_video_on = true;
+}
+
+void Garage_controller::button_shop_change_parts_to_money() {
+    click();
+    if (gold_parts <= 0) {
+        button_shop_enter();
+        return;
+    }
+    moneys = add_clamped(moneys, shop_slot2_give_money);
+    gold_parts -= 1;
+    store_counters();
+    InsertAllText();
+}
+
+void Garage_controller::button_shop_change_money_to_parts() {
+    click();
+    if (moneys < kPartPriceMoney) {
+        button_shop_enter();
+        return;
+    }
+    moneys -= kPartPriceMoney;
+    gold_parts = add_clamped(gold_parts, shop_slot3_give_part);
+    store_counters();
+    InsertAllText();
+}
+
+// --- settings ---
+
+void Garage_controller::button_quality(int qual_int) {
+    if (qual_int == game_quality) return;
+    click();
+    game_quality = qual_int;
+    write(prefs(), keys::GameQuality, qual_int);
+    if (Upgrade_tuning* t = tuning()) t->InsertAllParametrs();
+    InsertAllText();
+}
+
+void Garage_controller::button_language(int lang_int) {
+    if (static_cast<float>(lang_int) == language_nomber) return;
+    click();
+    language_nomber = static_cast<float>(lang_int);
+    write(prefs(), keys::language, language_nomber);
+    use_language(engine(), language_nomber);
+    if (Upgrade_tuning* t = tuning()) t->InsertAllParametrs();
+    InsertAllText();
+}
+
+void Garage_controller::ChangeVol() {
+    if (!ui_settings_sound_slider) return;
+    const Slider* slider = ui_settings_sound_slider->get_component<Slider>();
+    if (!slider) return;
+    sound_volume = slider->value();
+    write(prefs(), keys::GameSoundVolume, sound_volume);
+}
+
+void Garage_controller::button_privacy_policy() {
+    click();
+    const AppSettings* settings = engine().service<AppSettings>();
+    DeviceServices* device = engine().service<DeviceServices>();
+    if (!settings || !device || settings->privacy_policy_url.empty()) {
+        log().line("privacy policy: no address set");
+        return;
+    }
+    device->open_url(settings->privacy_policy_url);
+}
 
 void Garage_controller::upgrade(std::int32_t& level, std::int32_t money_price, std::int32_t parts_price, bool power) {
     click();

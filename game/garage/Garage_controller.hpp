@@ -171,6 +171,18 @@ public:
     void button_upgrade_powerengine();
     void button_upgrade_maxspeed();
     void button_shop_clicksound();
+    // The shop's three slots: an advert for money, a gold part sold, a gold part bought.
+    void button_shop_watch_free_ads();
+    void button_shop_change_parts_to_money();
+    void button_shop_change_money_to_parts();
+    // The settings screen: 1 high, 2 low; 0 English, 1 Russian; the slider; the policy page.
+    void button_quality(int qual_int);
+    void button_language(int lang_int);
+    void ChangeVol();
+    void button_privacy_policy();
+
+    // What one gold part costs in the shop's third slot.
+    static constexpr std::int32_t kPartPriceMoney = 800;
 
 private:
     void click();
@@ -183,6 +195,7 @@ private:
     void upgrade(std::int32_t& level, std::int32_t money_price, std::int32_t parts_price, bool power);
     void apply_row(int level, bool power);
     void write_labels();
+    void store_counters();
 
     int engine_quality_level_ = 0;
 };

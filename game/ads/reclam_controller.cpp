@@ -1,0 +1,99 @@
+#include "game/ads/reclam_controller.hpp"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/services/adverts.hpp"
+#include "engine/services/app_settings.hpp"
+#include "engine/text/text_catalogue.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/garage/Garage_controller.hpp"
+#include "game/world/save_keys.hpp"
+
+namespace talmesa {
+
+namespace {
+constexpr Nanos kSecond = 1'000'000'000;
+}
+
+bool reclam_controller::russian() const {
+    const Garage_controller* g = garage_controller ? garage_controller->get_component<Garage_controller>() : nullptr;
+    return g && g->language_nomber == 1.0f;
+}
+
+void reclam_controller::start() {
+    // A request from before the city was up is not served.
+    reclam_video_on = false;
+    if (text_advert_notice) text_advert_notice->game_object().set_active(false);
+    AdService* ads = engine().service<AdService>();
+    if (ads && ads->is_supported()) {
+        const AppSettings* settings = engine().service<AppSettings>();
+        ads->initialize(settings ? settings->app_identifier : std::string(), true);
+    }
+}
+
+Nanos reclam_controller::timer() const { return cooldown_end_ - clock().time_ns(); }
+
+void reclam_controller::update() {
+    AdService* ads = engine().service<AdService>();
+    if (reclam_video_on) {
+        if (timer() < kServeBelow) ShowRewards();
+        log().line("ShowRewards");
+        reclam_video_on = false;
+    }
+
+    const TextCatalogue& texts = TextCatalogue::of(engine());
+    const std::string_view language = russian() ? "ru" : "en";
+    if (const Nanos left_ns = timer(); left_ns > 0) {
+        const Nanos left = (left_ns + kSecond - 1) / kSecond;
+        texts.format_to(label_, language, "ads.button.wait", {{"seconds", left}});
+    } else {
+        const bool ready = ads && ads->is_ready();
+        label_ = texts.text_in(language, ready ? "ads.button.watch" : "ads.button.no_internet");
+    }
+    if (text_whatchvideo && text_whatchvideo->text != label_) text_whatchvideo->set_text(label_);
+
+    if (text_advert_notice && text_advert_notice->game_object().active_self() && clock().time_ns() >= notice_end_)
+        text_advert_notice->game_object().set_active(false);
+}
+
+void reclam_controller::ShowRewards() {
+    AdService* ads = engine().service<AdService>();
+    if (!ads || !ads->is_ready(kPlacement)) {
+        notice("ads.notice.unavailable");
+        return;
+    }
+    // One advert at a time: a second press while one plays is not another advert.
+    if (showing_) return;
+    showing_ = true;
+    ads->show(kPlacement, [self = Handle<reclam_controller>(this)](AdOutcome outcome) {
+        if (self) self->on_outcome(outcome);
+    });
+}
+
+void reclam_controller::on_outcome(AdOutcome outcome) {
+    showing_ = false;
+    if (outcome != AdOutcome::finished) {
+        notice(outcome == AdOutcome::skipped ? "ads.notice.skipped" : "ads.notice.failed");
+        return;
+    }
+    Garage_controller::moneys = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{Garage_controller::moneys} + kReward, INT32_MAX));
+    write(prefs(), keys::moneys_save, Garage_controller::moneys);
+    if (Garage_controller* g = garage_controller ? garage_controller->get_component<Garage_controller>() : nullptr)
+        g->InsertAllText();
+    // What was left of a cool-down (a request is served in its last half second) adds on.
+    cooldown_end_ = std::max(cooldown_end_, clock().time_ns()) + kCooldown;
+    log().line("+400 moneys");
+}
+
+void reclam_controller::notice(std::string_view id) {
+    if (!text_advert_notice) return;
+    text_advert_notice->set_text(std::string(TextCatalogue::of(engine()).text_in(russian() ? "ru" : "en", id)));
+    text_advert_notice->game_object().set_active(true);
+    notice_end_ = clock().time_ns() + kNoticeShown;
+}
+
+}  // namespace talmesa

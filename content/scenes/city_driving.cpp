@@ -63,6 +63,7 @@ DrivingControls add_city_driving(Scene& scene, CityHud& hud, GameControl& hub, G
     for (GameObject* character : {&man, &woman}) {
         VehicleEntry& entry = character->add_component<VehicleEntry>();
         entry.walking_camera = &walking_camera;
+        entry.own_car = &car;
         entry.car_camera = &car_camera;
         AudioSource& sea = character->add_component<AudioSource>();
         sea.set_clip(game_sounds().get(sound::sea_waves_loop));

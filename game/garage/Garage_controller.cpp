@@ -66,6 +66,8 @@ void Garage_controller::awake() {
 }
 
 void Garage_controller::start() {
+    // Bought upgrades drive from the first frame, not from the first visit to the garage.
+    apply_levels_to_car();
     show(main_camera, true);
     show(garage_camera, false);
     panelDropActive_timer = 0.0f;
@@ -139,6 +141,16 @@ void Garage_controller::fade_step(float dt) {
 }
 
 // --- the refresh ---
+
+void Garage_controller::apply_levels_to_car() {
+    CarController* car = main_car ? main_car->get_component<CarController>() : nullptr;
+    if (!car) return;
+    // A stored level outside the tables leaves the car as the scene built it, as the refresh does.
+    if (power_engine_lvl >= 0 && power_engine_lvl <= kMaxLevel)
+        car->engine_power = kPowerRows[static_cast<std::size_t>(power_engine_lvl)].car_value;
+    if (maxspeed_lvl >= 0 && maxspeed_lvl <= kMaxLevel)
+        car->max_speed = kSpeedRows[static_cast<std::size_t>(maxspeed_lvl)].car_value;
+}
 
 void Garage_controller::apply_row(int level, bool power) {
     if (level < 0 || level > kMaxLevel) return;

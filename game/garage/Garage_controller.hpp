@@ -194,6 +194,8 @@ private:
     // Shared by both upgrade buttons.
     void upgrade(std::int32_t& level, std::int32_t money_price, std::int32_t parts_price, bool power);
     void apply_row(int level, bool power);
+    // The engine power and speed limit of the stored levels, onto the car only.
+    void apply_levels_to_car();
     void write_labels();
     void store_counters();
 

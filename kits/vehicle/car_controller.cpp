@@ -282,9 +282,60 @@ void CarController::play_sounds() {
     }
 }
 
+bool CarController::overturned() const {
+    return transform().up().y < std::cos(glm::radians(overturned_degrees));
+}
+
+float CarController::standing_height() const {
+    // From the wheels: each hangs its spring's length and its radius below its top.
+    float height = 0.0f;
+    for (const Handle<CarWheel>& h : wheels_)
+        if (const CarWheel* w = h.get()) {
+            const glm::vec3 top = transform().inverse_transform_point(w->transform().position());
+            height = std::max(height, -(top.y - w->suspension_travel - w->radius));
+        }
+    return height;
+}
+
+void CarController::set_upright() {
+    Transform& t = transform();
+    glm::vec3 nose = t.forward();
+    nose.y = 0.0f;
+    // Standing on its nose or tail, the roof shows which way it faced.
+    if (glm::length(nose) < 0.2f) nose = glm::vec3(t.up().x, 0.0f, t.up().z) * (t.forward().y > 0.0f ? -1.0f : 1.0f);
+    const float heading = glm::length(nose) > 1e-4f ? std::atan2(nose.x, nose.z) : 0.0f;
+    glm::vec3 at = t.position();
+    if (PhysicsWorld* world = scene().find_system<PhysicsWorld>()) {
+        const glm::vec3 from = at + glm::vec3(0.0f, 2.5f, 0.0f);
+        if (auto hit = world->raycast(from, {0.0f, -1.0f, 0.0f}, 8.0f, ground_layers, QueryTriggers::ignore, body_.get()))
+            at.y = hit->point.y + standing_height() + 0.1f;
+    }
+    t.set_position_and_rotation(at, glm::angleAxis(heading, glm::vec3(0.0f, 1.0f, 0.0f)));
+    if (Rigidbody* rb = body_.get()) {
+        rb->set_velocity(glm::vec3(0.0f));
+        rb->set_angular_velocity(glm::vec3(0.0f));
+    }
+    lying_since_ = -1;
+    ++times_righted_;
+}
+
+void CarController::right_when_stuck() {
+    // Only once it lies still: a car rolling over may land on its wheels by itself.
+    const Rigidbody* rb = body_.get();
+    const bool still = rb && speed_kmh_ < 3.0f && glm::length(rb->angular_velocity()) < 0.5f;
+    if (!overturned() || !still) {
+        lying_since_ = -1;
+        return;
+    }
+    const Nanos now = clock().time_ns();
+    if (lying_since_ < 0) lying_since_ = now;
+    if (now - lying_since_ >= to_nanos(righting_seconds)) set_upright();
+}
+
 void CarController::update() {
     if (!vehicle_ || !body_) return;
     read_motion();
+    right_when_stuck();
     place_visuals();
     play_sounds();
     if (MeshRenderer* lights = brake_lights.get()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "kits/vehicle/car_tuning.hpp"
@@ -81,6 +82,17 @@ public:
     float slide_amount() const { return slide_; }
     const DriveCommand& last_command() const { return command_; }
 
+    // --- on its side or roof ---
+    // Tipped further than this from upright (degrees) counts as overturned.
+    float overturned_degrees = 60.0f;
+    // An overturned car that has lain still this long (seconds) rights itself.
+    float righting_seconds = 3.0f;
+    bool overturned() const;
+    // Puts the car back on its wheels where it lies, nose the way it pointed,
+    // dropped from a hand's breadth onto its springs. Counted in times_righted().
+    void set_upright();
+    int times_righted() const { return times_righted_; }
+
     CarWheel* wheel(std::size_t i) const { return i < wheels_.size() ? wheels_[i].get() : nullptr; }
     std::size_t wheel_count() const { return wheels_.size(); }
     Rigidbody* body() const { return body_.get(); }
@@ -100,6 +112,9 @@ private:
     void place_visuals();
     void read_motion();
     void play_sounds();
+    void right_when_stuck();
+    // Height of the car's origin over the road when it stands on its wheels.
+    float standing_height() const;
 
     Handle<Rigidbody> body_;
     std::vector<Handle<CarWheel>> wheels_;
@@ -118,6 +133,8 @@ private:
     float slide_ = 0.0f;
     bool braking_ = false;
     bool reversing_ = false;
+    Nanos lying_since_ = -1;  // game time it has lain overturned and still since; -1 while not
+    int times_righted_ = 0;
 };
 
 }  // namespace talmesa

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/clock.hpp"
@@ -41,6 +43,19 @@ int open_car_number(const GameObject& o) {
 
 void VehicleEntry::start() {
     if (!hub) hub = HubRef::find(scene());
+    if (!own_car)
+        if (CarController* c = scene().find_component<CarController>()) own_car = &c->game_object();
+    never_shove_own_car();
+}
+
+void VehicleEntry::never_shove_own_car() {
+    // The character's kinematic capsule moves with the speed of its walk, and
+    // Bullet hands that speed to whatever it touches, however heavy. The motor
+    // already stops at the car by its own sweeps, so the pair needs no contact.
+    Rigidbody* me = game_object().get_component<Rigidbody>();
+    GameObject* car = own_car.get();
+    Rigidbody* car_body = car ? car->get_component<Rigidbody>() : nullptr;
+    if (me && car_body) me->bullet_body().setIgnoreCollisionCheck(&car_body->bullet_body(), true);
 }
 
 void VehicleEntry::tell(int number) {
@@ -73,14 +88,37 @@ void VehicleEntry::volume(GameObject& other, bool entering) {
     }
 }
 
+void VehicleEntry::offer_overturned_car() {
+    GameObject* car = own_car.get();
+    const CarController* controller = car ? car->get_component<CarController>() : nullptr;
+    bool near = false;
+    if (controller && controller->overturned()) {
+        glm::vec3 apart = car->transform().position() - transform().position();
+        apart.y = 0.0f;
+        near = glm::length(apart) <= overturned_reach;
+    }
+    if (near == near_overturned_) return;
+    near_overturned_ = near;
+    if (near) {
+        car_ = car;
+        show_get_in(true);
+        tell(car_names::kHandleTriggerNumber);
+    } else if (!at_handle_) {
+        show_get_in(false);
+        tell(0);
+    }
+}
+
 void VehicleEntry::on_trigger_enter(GameObject& other) { volume(other, true); }
 void VehicleEntry::on_trigger_stay(GameObject& other) { volume(other, false); }
 
 void VehicleEntry::on_trigger_exit(GameObject& other) {
     if (other.compare_tag(car_names::handle_trigger)) {
         at_handle_ = false;
-        show_get_in(false);
-        tell(0);
+        if (!near_overturned_) {
+            show_get_in(false);
+            tell(0);
+        }
     } else if (open_car_number(other) > 0) {
         tell(0);
     } else if (other.compare_tag(car_names::sea_zone)) {
@@ -146,6 +184,7 @@ void VehicleEntry::begin_entry() {
     entry_time_ = 0.0f;
     entry_from_ = transform().position();
     at_handle_ = false;
+    near_overturned_ = false;
     show_get_in(false);
     tell(0);
     set_walking(false);
@@ -213,9 +252,15 @@ void VehicleEntry::update() {
 
     switch (state_) {
         case State::walking:
-            if (h && at_handle_) {
+            offer_overturned_car();
+            if (h && (at_handle_ || near_overturned_)) {
                 if (f_pressed && !h->driving()) h->set_driving(true);
-                if (h->driving()) begin_entry();
+                if (h->driving()) {
+                    if (GameObject* c = car_.get())
+                        if (auto* controller = c->get_component<CarController>(); controller && controller->overturned())
+                            controller->set_upright();
+                    begin_entry();
+                }
             }
             break;
         case State::entering: {

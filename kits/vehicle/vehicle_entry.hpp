@@ -16,6 +16,9 @@
 // false again (F asks in keyboard mode), the character gets out beside the
 // door at carpoint_player_spawn and the cameras swap back.
 //
+// Beside the own car on its side or roof the button shows as at the handle,
+// and getting in puts the car back on its wheels first.
+//
 // A sea_zone volume plays the sea sound while the character is in it.
 #include <glm/glm.hpp>
 
@@ -36,6 +39,13 @@ public:
     Handle<GameObject> walking_camera;   // its Camera and WalkingCamera are off while driving
     Handle<GameObject> car_camera;       // the car-follow camera: shown while driving
     Handle<AudioSource> sea_sound;
+    // The player's own car (the first car in the scene when not given). The
+    // character is stopped by it as by a wall and never shoves it: a walker
+    // must not be able to push a parked car off its wheels.
+    Handle<GameObject> own_car;
+    // Beside the own car lying on its side or roof, within this many metres of
+    // its middle, the get-in button shows; pressing it rights the car first.
+    float overturned_reach = 3.6f;
 
     // The step to the door and the door's swing.
     float walk_to_door_seconds = 0.35f;
@@ -62,6 +72,8 @@ private:
     void volume(GameObject& other, bool entering);
     void tell(int number);
     void show_get_in(bool shown);
+    void never_shove_own_car();
+    void offer_overturned_car();
     void begin_entry();
     void finish_entry();
     void get_out();
@@ -74,6 +86,7 @@ private:
     State state_ = State::walking;
     int trigger_number_ = 0;
     bool at_handle_ = false;
+    bool near_overturned_ = false;
     bool in_sea_ = false;
     Handle<GameObject> car_;
     float entry_time_ = 0.0f;

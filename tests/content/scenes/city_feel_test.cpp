@@ -1,0 +1,207 @@
+// What a new player meets in the first minutes of the city: the parked car,
+// a car on its roof, bought upgrades, what is heard and seen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/scenes/scenes.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/ui/button.hpp"
+#include "game/control/GameControl.hpp"
+#include "game/world/save_keys.hpp"
+#include "kits/character/character_motor.hpp"
+#include "kits/character/walking_camera.hpp"
+#include "kits/vehicle/car_controller.hpp"
+#include "kits/vehicle/car_wheel.hpp"
+#include "kits/vehicle/vehicle_entry.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
+
+struct City {
+    Harness h;
+    GameObject* player = nullptr;
+    GameObject* car = nullptr;
+
+    City() {
+        h.load_scene(scene_numbers::city);
+        player = h.scene().find_with_tag("Player");
+        car = h.scene().find_with_tag("Vehicle");
+        if (!player || !car) throw std::runtime_error("no player or car in the city");
+        h.step_seconds(1.0);  // the car settles on its springs
+    }
+
+    // Stands the player at a point in the car's frame, on the ground, facing the car's middle.
+    void stand_facing_car(glm::vec3 local) {
+        glm::vec3 at = car->transform().transform_point(local);
+        const glm::vec3 to = car->transform().position() - at;
+        const float heading = glm::degrees(std::atan2(to.x, to.z));
+        at.y = 20.5f;
+        player->get_component<CharacterMotor>()->teleport(at, heading);
+        if (GameObject* cam = h.find("Main Camera"))
+            if (auto* walk = cam->get_component<WalkingCamera>()) {
+                walk->set_orbit(heading, 15.0f);
+                walk->snap();
+            }
+        h.step_seconds(0.5);
+    }
+};
+
+struct Approach {
+    const char* side;
+    glm::vec3 local;  // where the player starts, in the car's frame
+};
+
+class WalkingIntoTheParkedCar : public ::testing::TestWithParam<Approach> {};
+
+TEST_P(WalkingIntoTheParkedCar, StopsThePlayerAndLeavesTheCarWhereItStood) {
+    City c;
+    c.stand_facing_car(GetParam().local);
+    const glm::vec3 car_before = c.car->transform().position();
+    const glm::vec3 nose_before = c.car->transform().forward();
+    Input& in = c.h.engine().input();
+    in.set_key(Key::w, true);
+    c.h.step_seconds(5.0);
+    in.set_key(Key::w, false);
+    c.h.step_seconds(0.5);
+    const glm::vec3 car_after = c.car->transform().position();
+    EXPECT_LT(glm::distance(flat(car_after), flat(car_before)), 0.05f) << "shoved from the " << GetParam().side;
+    EXPECT_GT(glm::dot(c.car->transform().forward(), nose_before), 0.999f) << "turned from the " << GetParam().side;
+    EXPECT_GT(c.car->transform().up().y, 0.99f) << "tipped from the " << GetParam().side;
+    // The player stands at the car's side, not inside it.
+    const glm::vec3 local = c.car->transform().inverse_transform_point(c.player->transform().position());
+    EXPECT_TRUE(std::abs(local.x) > 0.85f || std::abs(local.z) > 2.1f) << GetParam().side;
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEverySide, WalkingIntoTheParkedCar,
+                         ::testing::Values(Approach{"driver's side", {-4.0f, 0.0f, 0.3f}},
+                                           Approach{"passenger's side", {4.0f, 0.0f, -0.4f}},
+                                           Approach{"front", {0.3f, 0.0f, 5.5f}},
+                                           Approach{"back", {-0.2f, 0.0f, -5.5f}},
+                                           Approach{"corner", {-3.0f, 0.0f, 4.0f}}),
+                         [](const auto& info) {
+                             std::string n = info.param.side;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// Lays the car down where it stands: rolled `roll` degrees about its long axis.
+void lay_car(City& c, float roll) {
+    Transform& t = c.car->transform();
+    const glm::quat heading = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    t.set_position_and_rotation(t.position() + glm::vec3(0.0f, 1.2f, 0.0f),
+                                heading * glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1)));
+    auto* rb = c.car->get_component<Rigidbody>();
+    rb->set_velocity(glm::vec3(0.0f));
+    rb->set_angular_velocity(glm::vec3(0.0f));
+}
+
+void press(Harness& h, Key k) {
+    h.engine().input().set_key(k, true);
+    h.step();
+    h.engine().input().set_key(k, false);
+    h.step();
+}
+
+struct Lying {
+    const char* how;
+    float roll;
+};
+
+class OverturnedCar : public ::testing::TestWithParam<Lying> {};
+
+TEST_P(OverturnedCar, RightsItselfAfterLyingStillAndDrivesOn) {
+    City c;
+    lay_car(c, GetParam().roll);
+    auto* car = c.car->get_component<CarController>();
+    c.h.step_seconds(1.5);
+    ASSERT_TRUE(car->overturned()) << "it landed " << GetParam().how;
+    ASSERT_EQ(car->times_righted(), 0) << "not before it has lain still a while";
+    // Lying still for the righting time, with a little left to settle on its springs.
+    c.h.step_seconds(car->righting_seconds + 1.5);
+    EXPECT_FALSE(car->overturned());
+    EXPECT_GT(c.car->transform().up().y, 0.98f);
+    EXPECT_EQ(car->times_righted(), 1);
+    for (std::size_t i = 0; i < car->wheel_count(); ++i) EXPECT_TRUE(car->wheel(i)->grounded()) << "wheel " << i;
+
+    // And it drives: in at the door, throttle, away.
+    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
+    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
+    c.h.step_seconds(0.5);
+    press(c.h, Key::f);
+    c.h.step_seconds(1.5);
+    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    const glm::vec3 start = c.car->transform().position();
+    c.h.engine().input().set_key(Key::w, true);
+    c.h.step_seconds(3.0);
+    c.h.engine().input().set_key(Key::w, false);
+    EXPECT_GT(glm::distance(flat(c.car->transform().position()), flat(start)), 8.0f);
+    EXPECT_FALSE(car->overturned());
+}
+
+INSTANTIATE_TEST_SUITE_P(OnSideOrRoof, OverturnedCar,
+                         ::testing::Values(Lying{"on_its_side", 90.0f}, Lying{"on_its_roof", 180.0f}),
+                         [](const auto& info) { return std::string(info.param.how); });
+
+TEST(OverturnedCar, TheGetInButtonShowsBesideItAndRightsItAtOnce) {
+    City c;
+    lay_car(c, 180.0f);
+    c.h.step_seconds(1.5);
+    auto* car = c.car->get_component<CarController>();
+    ASSERT_TRUE(car->overturned());
+    // The door handle is up in the air now; the button offers itself anywhere close.
+    EXPECT_EQ(c.h.find("button_get_in"), nullptr);
+    c.stand_facing_car({0.0f, 0.0f, -3.3f});
+    ASSERT_NE(c.h.find("button_get_in"), nullptr) << "the get-in button shows behind the car on its roof";
+    c.h.find("button_get_in")->get_component<Button>()->click();
+    c.h.step();
+    EXPECT_FALSE(car->overturned()) << "righted the moment the player asks to get in";
+    c.h.step_seconds(1.5);
+    EXPECT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    EXPECT_GT(c.car->transform().up().y, 0.98f);
+}
+
+TEST(OverturnedCar, WalkingAwayTakesTheButtonAway) {
+    City c;
+    lay_car(c, 90.0f);
+    c.h.step_seconds(1.0);
+    c.stand_facing_car({0.0f, 0.0f, 3.3f});
+    ASSERT_NE(c.h.find("button_get_in"), nullptr);
+    c.stand_facing_car({0.0f, 0.0f, 9.0f});
+    EXPECT_EQ(c.h.find("button_get_in"), nullptr);
+}
+
+struct StoredLevels {
+    int power, speed;
+    float engine_power, max_speed;
+};
+
+class BoughtUpgrades : public ::testing::TestWithParam<StoredLevels> {};
+
+TEST_P(BoughtUpgrades, ReachTheCarOnTheFirstFrame) {
+    const StoredLevels& l = GetParam();
+    Harness h;
+    write(h.prefs(), keys::power_engine_lvl_save, l.power);
+    write(h.prefs(), keys::maxspeed_lvl_save, l.speed);
+    h.load_scene(scene_numbers::city);
+    h.step();
+    const auto* car = h.scene().find_with_tag("Vehicle")->get_component<CarController>();
+    EXPECT_FLOAT_EQ(car->engine_power, l.engine_power);
+    EXPECT_FLOAT_EQ(car->max_speed, l.max_speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BoughtUpgrades,
+                         ::testing::Values(StoredLevels{0, 0, 60.0f, 80.0f}, StoredLevels{4, 3, 130.0f, 140.0f},
+                                           StoredLevels{6, 6, 185.0f, 210.0f},
+                                           // Outside the tables: the car keeps the values it was built with.
+                                           StoredLevels{9, -1, DriveTuning::kMinPower, DriveTuning::kMinSpeedLimit}));
+
+}  // namespace
+}  // namespace talmesa

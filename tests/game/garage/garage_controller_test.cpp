@@ -150,18 +150,21 @@ TEST(GarageCreation, StartsInTheCityViewWithShopCaptionsAndCountersShownEveryFra
     EXPECT_EQ(garage.text("text_money"), "");
 }
 
-TEST(GarageCreation, StoredLevelsReachTheCarOnlyAtTheFirstRefresh) {
+TEST(GarageCreation, StoredLevelsReachTheCarAtTheStartAndThePricesAtTheFirstRefresh) {
     Garage garage([](Harness& h) {
         store_int(h, keys::power_engine_lvl_save, 4);
         store_int(h, keys::maxspeed_lvl_save, 3);
     });
-    garage.h.step(5);
-    EXPECT_EQ(garage.car->engine_power, 50.0f);
-    EXPECT_EQ(garage.car->max_speed, 70.0f);
+    garage.h.step();
+    // A bought upgrade drives at once; the garage's own screen waits for its refresh.
+    EXPECT_EQ(garage.car->engine_power, 130.0f);
+    EXPECT_EQ(garage.car->max_speed, 140.0f);
+    EXPECT_EQ(garage.g->current_cost_money_upgrade_powerengine, 0);
     EXPECT_TRUE(garage.quality.asked.empty());
     garage.g->button_garage_enter();
     EXPECT_EQ(garage.car->engine_power, 130.0f);
     EXPECT_EQ(garage.car->max_speed, 140.0f);
+    EXPECT_EQ(garage.g->current_cost_money_upgrade_powerengine, 5500);
 }
 
 TEST(GarageCreation, VolumeEveryFrameAndQualityAtTheRefresh) {

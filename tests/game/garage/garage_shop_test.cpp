@@ -250,3 +250,115 @@ TEST(GarageAdvert, TheLabelFollowsTheLanguageAndTheServicesReadiness) {
 
 }  // namespace
 }  // namespace talmesa
+
+namespace talmesa {
+namespace {
+
+// --- settings ---
+
+TEST(GarageSettings, QualityButtonsStoreApplyAndShadeOnlyOnAChange) {
+    struct Case {
+        const char* what;
+        std::optional<std::int32_t> stored;
+        const char* button;
+        std::int32_t quality_after;
+        bool changes;
+        int level;  // asked of the renderer; 0: nothing asked
+    };
+    const std::vector<Case> cases = {
+        {"low from the default high", std::nullopt, "button_quality_low", 2, true, 1},
+        {"high from low", 2, "button_quality_high", 1, true, 3},
+        {"high while high", std::nullopt, "button_quality_high", 1, false, 0},
+        {"low while low", 2, "button_quality_low", 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shop shop([&](Harness& h) {
+            if (c.stored) write(h.prefs(), keys::GameQuality, *c.stored);
+        });
+        shop.hud.garage_button->click();
+        shop.tap("button_settings");
+        shop.quality.asked.clear();
+        shop.h.prefs().delete_all();  // so a write shows
+        shop.tap(c.button);
+        EXPECT_EQ(Garage_controller::game_quality, c.quality_after);
+        EXPECT_EQ(shop.stored(keys::GameQuality).has_value(), c.changes);
+        EXPECT_EQ(shop.quality.asked, c.level ? std::vector<int>{c.level} : std::vector<int>{});
+        const bool low = c.quality_after == 2;
+        EXPECT_FLOAT_EQ(shop.g->text_button_quality_low->color.r, low ? 0.45f : 0.85f);
+        EXPECT_FLOAT_EQ(shop.g->text_button_quality_high->color.r, low ? 0.85f : 0.45f);
+    }
+}
+
+TEST(GarageSettings, RussianSwitchesEveryGarageLabelAtOnceAndIsKept) {
+    Shop shop;
+    shop.hud.garage_button->click();
+    shop.tap("button_upgrades");
+    shop.tap("button_settings");
+    ASSERT_EQ(shop.g->text_menugarage_name->text, "upgrades");
+    shop.tap("button_language_ru");
+    Garage_controller& g = *shop.g;
+    const TextCatalogue& texts = shop.h.texts();
+    EXPECT_EQ(texts.language(), "ru");
+    const std::vector<std::pair<const Handle<UiText>*, const char*>> labels = {
+        {&g.text_menugarage_name, "garage.title.upgrades"},     {&g.text_menugarage_name_setting, "garage.title.settings"},
+        {&g.text_button_back_to_game, "garage.button.to_game"}, {&g.text_feature_power, "garage.feature.power"},
+        {&g.text_upgrade_tuning_name, "garage.upgrade.tuning"}, {&g.text_shop_slot2_name, "garage.shop.exchange"},
+        {&g.text_quality_graphic, "garage.settings.quality"},   {&g.text_button_language_ru, "garage.settings.language_ru"},
+        {&g.text_sound_volume, "garage.settings.volume"},       {&g.text_privacypolicy, "garage.settings.privacy_policy"},
+        {&g.text_changespoiler, "garage.tuning.spoiler"},       {&g.text_drop_unlock, "garage.drop.unlocked"},
+    };
+    for (const auto& [label, id] : labels) EXPECT_EQ((*label)->text, texts.text_in("ru", id)) << id;
+    EXPECT_EQ(g.text_upgrade_powerengine_name->text, "мощность (0)");
+    EXPECT_EQ(g.text_menugarage_name->text, "улучшения");
+    EXPECT_FLOAT_EQ(g.text_button_language_ru->color.r, 0.45f);
+    EXPECT_FLOAT_EQ(g.text_button_language_en->color.r, 0.85f);
+    EXPECT_EQ(read(shop.h.prefs(), keys::language), 1.0f);
+    shop.h.step();
+    EXPECT_EQ(shop.advert_label(), "Смотреть рекламу") << "the advert button follows on the next frame";
+
+    shop.h.prefs().delete_all();
+    shop.tap("button_language_ru");
+    EXPECT_FALSE(shop.h.prefs().has_key("language")) << "the language in force is not stored again";
+
+    shop.tap("button_language_en");
+    EXPECT_EQ(g.text_menugarage_name->text, "upgrades");
+    EXPECT_TRUE(texts.missing().empty()) << *texts.missing().begin();
+}
+
+TEST(GarageSettings, VolumeFollowsTheSliderAndZeroIsKeptAcrossAStart) {
+    Shop shop;
+    shop.hud.garage_button->click();
+    shop.tap("button_settings");
+    AudioSystem& audio = *shop.h.engine().service<AudioSystem>();
+    shop.h.step();
+    EXPECT_FLOAT_EQ(audio.master_volume(), 0.7f) << "the default";
+    Slider& slider = *shop.g->ui_settings_sound_slider->get_component<Slider>();
+    EXPECT_FLOAT_EQ(slider.value(), 0.7f);
+    slider.set_value(0.3f);
+    shop.h.step();
+    EXPECT_FLOAT_EQ(audio.master_volume(), 0.3f) << "while dragging, frame by frame";
+    slider.set_value(0.0f);
+    EXPECT_EQ(read(shop.h.prefs(), keys::GameSoundVolume), 0.0f);
+    shop.h.step();
+    EXPECT_FLOAT_EQ(audio.master_volume(), 0.0f);
+
+    shop.load();
+    shop.h.step();
+    EXPECT_FLOAT_EQ(audio.master_volume(), 0.0f) << "0 is a real 0 after a new start, not the default";
+    EXPECT_FLOAT_EQ(shop.g->ui_settings_sound_slider->get_component<Slider>()->value(), 0.0f);
+}
+
+TEST(GarageSettings, ThePrivacyButtonOpensTheAddressFromTheSettings) {
+    for (const std::string url : {"https://talmesa.games/privacy", ""}) {
+        SCOPED_TRACE(url);
+        Shop shop([&](Harness& h) { h.settings().privacy_policy_url = url; });
+        shop.hud.garage_button->click();
+        shop.tap("button_settings");
+        shop.tap("button_privacy_policy");
+        EXPECT_EQ(shop.h.device().opened, url.empty() ? std::vector<std::string>{} : std::vector<std::string>{url});
+    }
+}
+
+}  // namespace
+}  // namespace talmesa

@@ -15,6 +15,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
@@ -23,6 +24,7 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/ads/reclam_controller.hpp"
 #include "game/garage/Garage_controller.hpp"
+#include "game/garage/UI_ratio_size.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/names.hpp"
 
@@ -305,7 +307,10 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     g.spoiler02sprite = g.spoiler03sprite = icon_picture(IconKind::spoiler);
 
     GameObject& layer = make_canvas(scene, "UI_garage", 5);
+    // Laid out by the screen's width; UI_ratio_size then fits the panels to the height that leaves.
+    layer.get_component<Canvas>()->match = 0.0f;
     out.layer = &layer;
+    UI_ratio_size& ratio = scene.create_object("UI_ratio_size").add_component<UI_ratio_size>();
     MinimapOffInGarage& minimap_off = layer.add_component<MinimapOffInGarage>();
     if (hud.minimap_camera) minimap_off.minimap_camera = &hud.minimap_camera->game_object();
     g.ui_garage = &layer;
@@ -315,6 +320,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         UiImage& p = panel(scene, "ui_leftfeaturepanel", layer);
         place(p, anchors::left, {0.0f, 0.5f}, {40, -20}, {560, 420});
         g.ui_leftfeaturepanel = &p.game_object();
+        ratio.Panel_left_feature = &p.game_object();
         feature_row(scene, p.game_object(), -34, "power", g.text_feature_power, g.text_feature_power_float,
                     g.feature_power_line);
         feature_row(scene, p.game_object(), -164, "speed", g.text_feature_speed, g.text_feature_speed_float,
@@ -330,6 +336,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         UiImage& p = panel(scene, "panel", s);
         place(p, anchors::right, {1.0f, 0.5f}, {-40, -20}, {620, 560});
         GameObject& o = p.game_object();
+        ratio.Panel_buttons_group = &o;
         auto row = [&](float top, IconKind kind) -> GameObject& {
             UiImage& card = panel(scene, "card", o, kCard, 24.0f);
             place(card, anchors::top, {0.5f, 1.0f}, {0, top}, {576, 156});
@@ -365,6 +372,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         g.ui_upgradepanel = &s;
         UiImage& p = panel(scene, "panel", s);
         place(p, anchors::right, {1.0f, 0.5f}, {-40, 10}, {660, 720});
+        ratio.Panel_upgrade_elements = &p.game_object();
         UpgradeCard power = upgrade_card(scene, p.game_object(), "power", IconKind::gear, -20);
         UpgradeCard speed = upgrade_card(scene, p.game_object(), "speed", IconKind::speedometer, -370);
         g.text_upgrade_powerengine_name = power.name;
@@ -425,9 +433,14 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         s.set_active(false);
     }
 
-    // Back to the city, under the left thumb, on every garage screen.
+    // Back to the city, under the left thumb, on every garage screen, in the garage's lower band.
     {
-        Labelled b = button(scene, "button_back_to_game", layer, "", ui_colors::accent, 44);
+        RectTransform& band = make_rect(scene, "Panel_DOWN_mainpanel_garage", layer);
+        band.stretch({0, 0}, {1, 0}, {0, 0}, {0, 0});
+        band.size_delta.y = 200.0f;
+        band.pivot = {0.5f, 0.0f};
+        ratio.Panel_DOWN_mainpanel_garage = &band.game_object();
+        Labelled b = button(scene, "button_back_to_game", band.game_object(), "", ui_colors::accent, 44);
         place(*b.button, anchors::bottom_left, {0.0f, 0.0f}, {40, 40}, {380, 120});
         g.text_button_back_to_game = b.text;
         bind(*b.button, g, &Garage_controller::button_garage_exit);
@@ -454,6 +467,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         GameObject* body = nullptr;
         GameObject& dim = overlay(scene, "ui_shoppanel", layer, {1340, 620}, body);
         g.ui_shoppanel = &dim;
+        ratio.int_shop_panel = body;
         struct Slot {
             IconKind kind;
             const char* prize;
@@ -524,6 +538,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         GameObject* body = nullptr;
         GameObject& dim = overlay(scene, "ui_settingpanel", layer, {1260, 640}, body);
         g.ui_settingpanel = &dim;
+        ratio.int_setting_panel = body;
         auto row_label = [&](const char* name, float top, Handle<UiText>& field) {
             UiText& t = label(scene, name, *body, "", 40, HAlign::left);
             place(t, anchors::top_left, {0.0f, 1.0f}, {50, top}, {440, 120});

@@ -1,0 +1,24 @@
+#include "game/garage/UI_ratio_size.hpp"
+
+#include "engine/core/engine.hpp"
+#include "game/menu/UI_ratio_size_startmenu.hpp"
+
+namespace talmesa {
+
+void UI_ratio_size::start() {
+    const glm::ivec2 screen = input().screen_size();
+    screen_height = static_cast<float>(screen.y);
+    screen_width = static_cast<float>(screen.x);
+    if (screen_height <= 0.0f) return;  // no screen yet (headless before a size is set): left as built
+    display_ratio = screen_width / screen_height + 0.01f;
+    // The menu's thresholds, so both screens agree on a phone's class.
+    if (const int type = UI_ratio_size_startmenu::classify(display_ratio); type != 0) ratio_type = type;
+    if (ratio_type < 1 || ratio_type > 3) return;
+    const auto& scales = kScales[static_cast<std::size_t>(ratio_type - 1)];
+    const Handle<GameObject>* ordered[] = {&Panel_upgrade_elements, &Panel_left_feature, &Panel_buttons_group,
+                                           &Panel_DOWN_mainpanel_garage, &int_shop_panel, &int_setting_panel};
+    for (std::size_t i = 0; i < 6; ++i)
+        if (*ordered[i]) (*ordered[i])->transform().set_local_scale({scales[i].x, scales[i].y, 1.0f});
+}
+
+}  // namespace talmesa

@@ -63,6 +63,8 @@ void build_city_scene(Scene& scene) {
     GameObject& car = make_player_car(scene, {992.9f, 20.0f, 1130.6f}, 90.0f, {}, &game_sounds());
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
+    // The ear rides with whichever camera is shown: driving, the car is heard from behind it.
+    car_camera.add_component<AudioListener>();
     if (layout) add_city_traffic(scene, *layout, player, car);
 
     PlayerWalkInput* walk = player.get_component<PlayerWalkInput>();
@@ -74,7 +76,8 @@ void build_city_scene(Scene& scene) {
     GameObject& garage_object = scene.create_object(std::string(names::garage_controller));
     garage_object.add_component<Garage_controller>();
     add_city_coins(scene);
-    add_city_garage(scene, hud, car, camera, layout.get());
+    const GarageScreens garage = add_city_garage(scene, hud, car, camera, layout.get());
+    if (garage.camera && !garage.camera->get_component<AudioListener>()) garage.camera->add_component<AudioListener>();
 
     LocationCaption& caption = hud.location_text->game_object().add_component<LocationCaption>();
     caption.layout = layout;

@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
 
 namespace talmesa {
 
@@ -31,8 +32,14 @@ void AudioScene::add(AudioSource& source) { sources_.emplace_back(&source); }
 void AudioScene::add(AudioListener& listener) { listeners_.emplace_back(&listener); }
 
 AudioListener* AudioScene::active_listener() const {
-    for (const auto& l : listeners_)
-        if (AudioListener* p = l.get(); p && !p->destroy_pending() && p->active_and_enabled()) return p;
+    for (const auto& l : listeners_) {
+        AudioListener* p = l.get();
+        if (!p || p->destroy_pending() || !p->active_and_enabled()) continue;
+        // An ear on a camera hears only while that camera is the one shown:
+        // the walking camera stays up while its view is off for driving.
+        if (const Camera* cam = p->game_object().get_component<Camera>(); cam && !cam->enabled()) continue;
+        return p;
+    }
     return nullptr;
 }
 

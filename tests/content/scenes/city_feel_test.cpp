@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "content/scenes/scenes.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
@@ -202,6 +204,42 @@ INSTANTIATE_TEST_SUITE_P(Levels, BoughtUpgrades,
                                            StoredLevels{6, 6, 185.0f, 210.0f},
                                            // Outside the tables: the car keeps the values it was built with.
                                            StoredLevels{9, -1, DriveTuning::kMinPower, DriveTuning::kMinSpeedLimit}));
+
+// --- what is heard ---
+
+glm::vec3 ear(Harness& h) { return h.engine().service<AudioSystem>()->listener_position(); }
+
+TEST(CitySound, TheEarIsAtWhicheverCameraIsShown) {
+    City c;
+    GameObject& walk_cam = c.h.get("Main Camera");
+    EXPECT_LT(glm::distance(ear(c.h), walk_cam.transform().position()), 1e-3f) << "on foot";
+
+    // Driving: the ear rides behind the car with the car's camera, all the way.
+    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
+    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
+    c.h.step_seconds(0.5);
+    press(c.h, Key::f);
+    c.h.step_seconds(1.5);
+    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    GameObject& car_cam = c.h.get("CarCamera");
+    auto* engine = c.car->get_component<CarController>()->engine_sound.get();
+    ASSERT_NE(engine, nullptr);
+    const glm::vec3 start = c.car->transform().position();
+    c.h.engine().input().set_key(Key::w, true);
+    float quietest = 1.0f, loudest = 0.0f;
+    for (int i = 0; i < 60 * 12 && glm::distance(flat(c.car->transform().position()), flat(start)) < 150.0f; ++i) {
+        c.h.step();
+        EXPECT_LT(glm::distance(ear(c.h), car_cam.transform().position()), 1e-3f) << "frame " << i;
+        EXPECT_LT(glm::distance(ear(c.h), c.car->transform().position()), 14.0f) << "frame " << i;
+        if (i % 30 == 0) {
+            quietest = std::min(quietest, engine->audible_gain());
+            loudest = std::max(loudest, engine->audible_gain());
+        }
+    }
+    c.h.engine().input().set_key(Key::w, false);
+    EXPECT_GE(glm::distance(flat(c.car->transform().position()), flat(start)), 150.0f);
+    EXPECT_GT(quietest, 0.5f * loudest) << "the engine does not fade as the car drives away from where it started";
+}
 
 }  // namespace
 }  // namespace talmesa

@@ -12,6 +12,7 @@
 #include "content/scenes/game_sounds.hpp"
 #include "content/scenes/location_caption.hpp"
 #include "content/scenes/scenes.hpp"
+#include "content/scenes/sea_boundary.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_listener.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -26,6 +27,8 @@
 #include "game/world/names.hpp"
 #include "game/world/save_keys.hpp"
 #include "kits/character/player_walk_input.hpp"
+#include "kits/character/walking_camera.hpp"
+#include "kits/vehicle/car_follow_camera.hpp"
 
 namespace talmesa {
 
@@ -58,13 +61,15 @@ void build_city_scene(Scene& scene) {
     cam.far_distance = 900.0f;
     cam.culling_mask &= ~(1u << kMinimapLayer);
     camera.add_component<AudioListener>();
-    make_walking_camera(camera, player);
+    // The cameras look through the invisible wall in the sea.
+    make_walking_camera(camera, player).wall_layers &= ~(1u << kSeaBoundaryLayer);
 
     GameObject& car = make_player_car(scene, {992.9f, 20.0f, 1130.6f}, 90.0f, {}, &game_sounds());
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
     // The ear rides with whichever camera is shown: driving, the car is heard from behind it.
     car_camera.add_component<AudioListener>();
+    car_camera.get_component<CarFollowCamera>()->wall_layers &= ~(1u << kSeaBoundaryLayer);
     if (layout) add_city_traffic(scene, *layout, player, car);
 
     PlayerWalkInput* walk = player.get_component<PlayerWalkInput>();

@@ -7,6 +7,7 @@
 #include "content/city/city_geometry.hpp"
 #include "content/city/city_render_cache.hpp"
 #include "content/scenes/city_hud.hpp"
+#include "content/scenes/sea_boundary.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -184,6 +185,7 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
                                                             : glm::vec3(p.radius, p.half_extents.y, p.radius);
         o.add_component<BoxCollider>(half * 2.0f);
     }
+    add_sea_boundary(scene, root, *city->layout, ground_material);
     set_city_lighting(scene);
 }
 

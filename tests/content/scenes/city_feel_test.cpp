@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "content/scenes/city_world.hpp"
 #include "content/scenes/scenes.hpp"
+#include "content/scenes/sea_boundary.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/input/input.hpp"
@@ -239,6 +241,65 @@ TEST(CitySound, TheEarIsAtWhicheverCameraIsShown) {
     c.h.engine().input().set_key(Key::w, false);
     EXPECT_GE(glm::distance(flat(c.car->transform().position()), flat(start)), 150.0f);
     EXPECT_GT(quietest, 0.5f * loudest) << "the engine does not fade as the car drives away from where it started";
+}
+
+// --- the sea ---
+
+// Walks the player with the keys along `heading` for `seconds`, facing it.
+void walk(City& c, float heading, double seconds) {
+    GameObject& cam = c.h.get("Main Camera");
+    cam.get_component<WalkingCamera>()->set_orbit(heading, 15.0f);
+    c.h.engine().input().set_key(Key::w, true);
+    c.h.step_seconds(seconds);
+    c.h.engine().input().set_key(Key::w, false);
+    c.h.step_seconds(0.3);
+}
+
+TEST(CitySea, WalkingIntoTheSeaFromThePromenadeStopsAtTheRailing) {
+    City c;
+    auto layout = shared_city_layout(c.h.log());
+    const SeaBoundaryPlan plan = plan_sea_boundary(*layout);
+    ASSERT_FALSE(plan.railings.empty());
+    // Halfway along the first railing, on the promenade, toward the sea.
+    const glm::vec3 rail = plan.railings.front().center;
+    c.player->get_component<CharacterMotor>()->teleport({rail.x, layout->heights.sidewalk + 0.1f, rail.z + 8.0f}, 180.0f);
+    c.h.step_seconds(0.5);
+    walk(c, 180.0f, 6.0);
+    const glm::vec3 p = c.player->transform().position();
+    EXPECT_GT(p.z, rail.z) << "still on the promenade";
+    EXPECT_LT(p.z, rail.z + 1.0f) << "right at the railing";
+    EXPECT_NEAR(p.y, layout->heights.sidewalk, 0.1f);
+    // A jump at the railing does not clear it either.
+    c.h.engine().input().set_key(Key::w, true);
+    c.h.engine().input().set_key(Key::space, true);
+    c.h.step_seconds(1.5);
+    c.h.engine().input().set_key(Key::space, false);
+    c.h.engine().input().set_key(Key::w, false);
+    c.h.step_seconds(0.5);
+    EXPECT_GT(c.player->transform().position().z, rail.z);
+}
+
+TEST(CitySea, DownTheRampTheBeachEndsAtTheWaterAndTheWayBackIsOpen) {
+    City c;
+    auto layout = shared_city_layout(c.h.log());
+    const SeaBoundaryPlan plan = plan_sea_boundary(*layout);
+    ASSERT_FALSE(plan.ramps.empty());
+    const glm::vec3 ramp = plan.ramps[plan.ramps.size() / 2].center;
+    const float promenade = layout->heights.sidewalk;
+    c.player->get_component<CharacterMotor>()->teleport({ramp.x, promenade + 0.1f, layout->shore.area.max.y + 6.0f}, 180.0f);
+    c.h.step_seconds(0.5);
+    // Fifteen seconds toward the sea: down the ramp, over the sand, into the water's edge.
+    walk(c, 180.0f, 15.0);
+    const glm::vec3 p = c.player->transform().position();
+    EXPECT_LT(p.z, layout->shore.area.max.y - 5.0f) << "down on the beach";
+    EXPECT_GT(p.z, plan.waterline - 1.2f) << "but not out into the sea";
+    EXPECT_GT(p.y, layout->sea.level - 0.3f) << "feet at the water's edge, not on the seabed";
+    EXPECT_TRUE(c.player->get_component<CharacterMotor>()->grounded());
+    // And back up the ramp onto the promenade on foot, no jump needed.
+    walk(c, 0.0f, 8.0);
+    const glm::vec3 back = c.player->transform().position();
+    EXPECT_GT(back.z, layout->shore.area.max.y + 1.0f);
+    EXPECT_NEAR(back.y, promenade, 0.1f);
 }
 
 }  // namespace

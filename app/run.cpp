@@ -29,6 +29,7 @@
 #include "engine/services/web.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "game/garage/GraphicsQuality.hpp"
+#include "kits/vehicle/traffic_manager.hpp"
 
 namespace talmesa {
 
@@ -84,6 +85,12 @@ struct BenchFigures {
     }
 };
 
+// The live counts at the end of a run, so a run can be checked from outside.
+void print_live_counts(Engine& engine) {
+    const TrafficManager* m = engine.scene() ? engine.scene()->find_component<TrafficManager>() : nullptr;
+    std::printf("live: people %d, cars %d\n", m ? m->live_pedestrians() : 0, m ? m->live_cars() : 0);
+}
+
 int run_headless(Engine& engine, const Options& options) {
     const Nanos dt = to_nanos(options.dt);
     // With a frame count or a script (which ends it) the run goes as fast as it
@@ -103,7 +110,10 @@ int run_headless(Engine& engine, const Options& options) {
         }
     }
     engine.log().line("stopped after " + std::to_string(frame) + " frames");
-    if (options.bench) bench.print("headless");
+    if (options.bench) {
+        bench.print("headless");
+        print_live_counts(engine);
+    }
     return 0;
 }
 
@@ -193,7 +203,10 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
         last = now;
     }
     engine.log().line("stopped after " + std::to_string(frame) + " frames");
-    if (options.bench) bench.print("windowed");
+    if (options.bench) {
+        bench.print("windowed");
+        print_live_counts(engine);
+    }
     engine.quit();
     // The scene goes while the GL context is still there, so whatever it holds
     // on the GPU is freed into a live context.

@@ -4,6 +4,8 @@
 // heard by whoever drives their life. Their Animator takes the same
 // parameters as the player's figure: set "speed" as they walk, "fall" when
 // they are hit, "phone", "talk" and the rest as they go about their day.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "content/people/figure_look.hpp"
@@ -11,9 +13,19 @@
 namespace talmesa {
 
 class GameObject;
+class Random;
 class Scene;
+
+// Fills `root` (standing where it stands) with the person's figure and capsule.
+void build_pedestrian(Scene& scene, GameObject& root, const FigureLook& look);
 
 GameObject& make_pedestrian(Scene& scene, const FigureLook& look, glm::vec3 feet, float heading_degrees,
                             GameObject* parent = nullptr);
+
+// Every look a passer-by may have: the pedestrian sets of both builds, each
+// also in a second set of clothes, so a street of people rarely repeats.
+const std::vector<FigureLook>& pedestrian_wardrobe();
+// One of them, with a small height variation.
+FigureLook random_wardrobe_look(Random& random);
 
 }  // namespace talmesa

@@ -7,6 +7,7 @@
 #include "content/people/player_character.hpp"
 #include "content/scenes/city_driving.hpp"
 #include "content/scenes/city_hud.hpp"
+#include "content/scenes/city_people.hpp"
 #include "content/scenes/city_traffic.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/game_sounds.hpp"
@@ -70,7 +71,10 @@ void build_city_scene(Scene& scene) {
     // The ear rides with whichever camera is shown: driving, the car is heard from behind it.
     car_camera.add_component<AudioListener>();
     car_camera.get_component<CarFollowCamera>()->wall_layers &= ~(1u << kSeaBoundaryLayer);
-    if (layout) add_city_traffic(scene, *layout, player, car);
+    if (layout) {
+        TrafficManager& traffic = add_city_traffic(scene, *layout, player, car);
+        add_city_people(scene, *layout, traffic);
+    }
 
     PlayerWalkInput* walk = player.get_component<PlayerWalkInput>();
     CityHud hud = make_city_hud(scene, walk);

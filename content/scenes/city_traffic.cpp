@@ -15,6 +15,7 @@
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "game/city/AIcar_randomcolor.hpp"
 #include "game/world/DestroyFarObject.hpp"
 #include "game/world/names.hpp"
 #include "kits/vehicle/control_hub.hpp"
@@ -91,6 +92,10 @@ GameObject* make_city_traffic_car(Scene& scene, TrafficManager& manager, const T
     driven.wheel_radius = model.wheel_radius;
     for (const char* name : {"wheel_FR", "wheel_FL", "wheel_BR", "wheel_BL"})
         if (GameObject* wheel = car.find_descendant(name)) driven.wheels.emplace_back(wheel);
+    // Its paint, drawn from the city's traffic colours before its first frame.
+    AIcar_randomcolor& paint = car.add_component<AIcar_randomcolor>();
+    const auto paints = traffic_paints();
+    paint.car_colors.assign(paints.begin(), paints.end());
     DestroyFarObject& remover = car.add_component<DestroyFarObject>();
     remover.myRoot = &car;
     remover.myBody = car.get_component<MeshRenderer>();
@@ -112,12 +117,6 @@ TrafficManager& add_city_traffic(Scene& scene, const CityLayout& layout, GameObj
         const TrafficCarModel& model =
             (*models)[static_cast<std::size_t>(random.range(0, static_cast<int>(models->size())))];
         return make_city_traffic_car(s, *m, model, position, heading);
-    });
-    manager.set_paint_hook([](GameObject& c, Random& random) {
-        const auto paints = traffic_paints();
-        if (paints.empty()) return;
-        if (MeshRenderer* body = c.get_component<MeshRenderer>())
-            body->material().color = paints[static_cast<std::size_t>(random.range(0, static_cast<int>(paints.size())))];
     });
     manager.set_player_reference(&player);
     TrafficReferenceFollower& follower = object.add_component<TrafficReferenceFollower>();

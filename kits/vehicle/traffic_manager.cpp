@@ -70,9 +70,18 @@ std::vector<TrafficCar*> TrafficManager::cars() const {
 void TrafficManager::start() { next_check_ = clock().time(); }
 
 void TrafficManager::fixed_update() {
-    if (!network_) return;
-    prune();
     const double now = clock().time();
+    if (now >= next_check_ && pedestrian_factory_) {
+        prune_pedestrians();
+        const bool fill = settings.fill_pedestrians_at_start && !pedestrians_filled_;
+        spawn_pedestrians(fill ? settings.target_pedestrians : settings.pedestrian_spawns_per_check);
+        pedestrians_filled_ = true;
+    }
+    if (!network_) {
+        if (now >= next_check_) next_check_ = now + settings.check_interval;
+        return;
+    }
+    prune();
     if (now >= next_check_) {
         next_check_ = now + settings.check_interval;
         remove_far();
@@ -84,6 +93,43 @@ void TrafficManager::fixed_update() {
 void TrafficManager::prune() {
     std::erase_if(cars_, [](const Handle<TrafficCar>& h) { return !h || h->game_object().destroy_pending(); });
     live_cars_ = static_cast<int>(cars_.size());
+}
+
+void TrafficManager::prune_pedestrians() {
+    std::erase_if(pedestrians_, [](const Handle<GameObject>& h) { return !h || h->destroy_pending(); });
+    live_pedestrians_ = static_cast<int>(pedestrians_.size());
+}
+
+void TrafficManager::adopt_pedestrian(GameObject& person) {
+    pedestrians_.emplace_back(&person);
+    ++live_pedestrians_;
+}
+
+int TrafficManager::spawn_pedestrians(int most) {
+    if (!pedestrian_factory_ || !pedestrian_placer_ || !player_) return 0;
+    refresh_cameras();
+    const glm::vec3 player = player_position();
+    const float lo = settings.pedestrian_spawn_min_distance, hi = settings.pedestrian_spawn_max_distance;
+    int made = 0;
+    // A few draws per person; what fails now is tried again at the next pass.
+    for (int attempt = 0; attempt < most * 6; ++attempt) {
+        if (live_pedestrians_ >= settings.target_pedestrians || made >= most) break;
+        // Even over the ring's area, not crowded at its inner edge.
+        const float r = std::sqrt(random().range(lo * lo, hi * hi));
+        const float a = random().range(0.0f, 6.2831853f);
+        const glm::vec3 drawn = player + glm::vec3(std::sin(a) * r, 0.0f, std::cos(a) * r);
+        const std::optional<glm::vec3> feet = pedestrian_placer_(drawn, settings.pedestrian_search_radius);
+        if (!feet) continue;
+        const float d = glm::distance(flat(*feet), flat(player));
+        if (d < lo * 0.9f || d > hi) continue;
+        if (in_view(*feet + glm::vec3(0.0f, 0.9f, 0.0f), 1.0f)) continue;
+        GameObject* person = pedestrian_factory_(scene(), *feet, random().range(0.0f, 360.0f));
+        if (!person) continue;
+        pedestrians_.emplace_back(person);
+        ++live_pedestrians_;
+        ++made;
+    }
+    return made;
 }
 
 TrafficCar* TrafficManager::spawn_car(int lane, float s, float speed) {

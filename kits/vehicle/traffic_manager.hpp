@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -48,6 +49,15 @@ struct TrafficSettings {
     int ray_every = 3;                  // fixed steps between a car's obstacle rays
     float knock_speed = 6.0f;           // an impact this hard knocks a car loose (m/s)
     float knocked_time = 4.0f;          // seconds it rolls free before driving on
+    // People on foot, placed on the pavements around the player.
+    int target_pedestrians = 0;
+    float pedestrian_spawn_min_distance = 30.0f;
+    float pedestrian_spawn_max_distance = 140.0f;  // inside the remover's 150 m
+    float pedestrian_search_radius = 6.0f;         // how far from a drawn point a place is looked for
+    int pedestrian_spawns_per_check = 4;
+    // The first pass fills the whole count at once (out of view), so the
+    // city starts busy rather than filling up in front of the player.
+    bool fill_pedestrians_at_start = true;
 };
 
 // The state of one traffic car; the manager moves it.
@@ -92,6 +102,11 @@ public:
     using CarFactory = std::function<GameObject*(Scene&, glm::vec3 position, float heading_deg)>;
     // Paints a new car (the game's colour behaviour may repaint it later).
     using PaintHook = std::function<void(GameObject& car, Random& random)>;
+    // Makes one person standing at `feet` facing `heading_deg`; null when it cannot.
+    using PedestrianFactory = std::function<GameObject*(Scene&, glm::vec3 feet, float heading_deg)>;
+    // A place a person may stand within `radius` of `near` (on a pavement, out
+    // of buildings), or none.
+    using PedestrianPlacer = std::function<std::optional<glm::vec3>(glm::vec3 near, float radius)>;
 
     TrafficSettings settings;
 
@@ -99,6 +114,10 @@ public:
     const TrafficNetwork* network() const { return network_.get(); }
     void set_car_factory(CarFactory factory) { factory_ = std::move(factory); }
     void set_paint_hook(PaintHook hook) { paint_ = std::move(hook); }
+    void set_pedestrian_factory(PedestrianFactory factory, PedestrianPlacer placer) {
+        pedestrian_factory_ = std::move(factory);
+        pedestrian_placer_ = std::move(placer);
+    }
     // Cameras whose view new cars avoid; empty: every camera of the scene.
     void set_view_cameras(std::vector<Handle<Camera>> cameras) { cameras_ = std::move(cameras); }
 
@@ -116,6 +135,11 @@ public:
     int live_pedestrians() const { return live_pedestrians_; }
     void add_live_pedestrian() { ++live_pedestrians_; }
     void lower_live_pedestrians();
+    // A person placed by someone else (a talking pair) who counts with the
+    // manager's own, so that its remover's lowering of the count is balanced.
+    void adopt_pedestrian(GameObject& person);
+    // One pass of placing people now; how many were placed.
+    int spawn_pedestrians(int most);
 
     // A car put on a lane on purpose (scripted scenes, tests); null without a factory.
     TrafficCar* spawn_car(int lane, float s, float speed = 0.0f);
@@ -132,6 +156,7 @@ private:
         float speed = 0.0f;
     };
     void prune();
+    void prune_pedestrians();
     void spawn_missing();
     void remove_far();
     void drive(float dt);
@@ -153,6 +178,10 @@ private:
     Handle<GameObject> player_;
     mutable glm::vec3 last_player_position_{0.0f};
     std::vector<Handle<TrafficCar>> cars_;
+    PedestrianFactory pedestrian_factory_;
+    PedestrianPlacer pedestrian_placer_;
+    std::vector<Handle<GameObject>> pedestrians_;
+    bool pedestrians_filled_ = false;
     // Per lane, the cars on it this step (index into cars_), rebuilt each step.
     std::vector<std::vector<std::size_t>> on_lane_;
     std::vector<int> used_lanes_;

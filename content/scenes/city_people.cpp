@@ -88,7 +88,7 @@ private:
                     if (d > rearm_distance) armed_[i] = true;
                     continue;
                 }
-                if (d < reach_min || d > reach_max || m->in_view(mid + glm::vec3(0, 0.9f, 0), 2.0f)) continue;
+                if (d < reach_min || d > reach_max || m->in_view(mid + glm::vec3(0, 0.9f, 0), 2.0f, 1e9f)) continue;
                 armed_[i] = false;
                 put_out(spots[i]);
                 break;  // one pair a check: each costs two figures

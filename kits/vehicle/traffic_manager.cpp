@@ -67,11 +67,16 @@ std::vector<TrafficCar*> TrafficManager::cars() const {
     return out;
 }
 
-void TrafficManager::start() { next_check_ = clock().time(); }
+void TrafficManager::start() {
+    next_check_ = clock().time();
+    start_frame_ = clock().frame_count();
+}
 
 void TrafficManager::fixed_update() {
     const double now = clock().time();
-    if (now >= next_check_ && pedestrian_factory_) {
+    // Not before the cameras have taken their places after the first frame:
+    // "out of view" means nothing until then.
+    if (now >= next_check_ && pedestrian_factory_ && clock().frame_count() > start_frame_) {
         prune_pedestrians();
         const bool fill = settings.fill_pedestrians_at_start && !pedestrians_filled_;
         spawn_pedestrians(fill ? settings.target_pedestrians : settings.pedestrian_spawns_per_check);
@@ -122,7 +127,8 @@ int TrafficManager::spawn_pedestrians(int most) {
         if (!feet) continue;
         const float d = glm::distance(flat(*feet), flat(player));
         if (d < lo * 0.9f || d > hi) continue;
-        if (in_view(*feet + glm::vec3(0.0f, 0.9f, 0.0f), 1.0f)) continue;
+        // A person is seen as far as the camera reaches: no popping up in the distance either.
+        if (in_view(*feet + glm::vec3(0.0f, 0.9f, 0.0f), 1.0f, 1e9f)) continue;
         GameObject* person = pedestrian_factory_(scene(), *feet, random().range(0.0f, 360.0f));
         if (!person) continue;
         pedestrians_.emplace_back(person);
@@ -173,12 +179,12 @@ void TrafficManager::refresh_cameras() {
     for (Camera* c : scene().find_components<Camera>()) found_cameras_.emplace_back(c);
 }
 
-bool TrafficManager::in_view(glm::vec3 position, float radius) const {
+bool TrafficManager::in_view(glm::vec3 position, float radius, float reach_limit) const {
     const std::vector<Handle<Camera>>& cams = cameras_.empty() ? found_cameras_ : cameras_;
     for (const Handle<Camera>& h : cams) {
         const Camera* cam = h.get();
         if (!cam || !cam->active_and_enabled() || cam->orthographic) continue;
-        const float reach = std::min(settings.hidden_distance, cam->far_distance);
+        const float reach = std::min(reach_limit < 0.0f ? settings.hidden_distance : reach_limit, cam->far_distance);
         if (glm::distance(cam->transform().position(), position) - radius > reach) continue;
         const glm::vec3 v = cam->world_to_viewport_point(position, settings.view_aspect);
         if (v.z < -radius) continue;  // behind

@@ -144,8 +144,9 @@ public:
     // A car put on a lane on purpose (scripted scenes, tests); null without a factory.
     TrafficCar* spawn_car(int lane, float s, float speed = 0.0f);
     std::vector<TrafficCar*> cars() const;
-    // Whether any view camera would see a sphere there now.
-    bool in_view(glm::vec3 position, float radius) const;
+    // Whether any view camera would see a sphere there now; farther than
+    // `reach` (the settings' hidden distance unless given) counts as unseen.
+    bool in_view(glm::vec3 position, float radius, float reach = -1.0f) const;
 
     void start() override;
     void fixed_update() override;
@@ -182,6 +183,7 @@ private:
     PedestrianPlacer pedestrian_placer_;
     std::vector<Handle<GameObject>> pedestrians_;
     bool pedestrians_filled_ = false;
+    std::int64_t start_frame_ = 0;
     // Per lane, the cars on it this step (index into cars_), rebuilt each step.
     std::vector<std::vector<std::size_t>> on_lane_;
     std::vector<int> used_lanes_;

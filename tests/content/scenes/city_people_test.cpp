@@ -50,7 +50,7 @@ TEST(CityPeople, PlacedOutOfSightAroundThePlayerOnPavementsAndWalking) {
             if (first_seen.count(o)) continue;
             const glm::vec3 at = o->transform().position();
             first_seen[o] = at;
-            if (m->in_view(at + glm::vec3(0, 0.9f, 0), 0.5f)) ++seen_when_placed;
+            if (m->in_view(at + glm::vec3(0, 0.9f, 0), 0.5f, 1e9f)) ++seen_when_placed;
         }
     }
     EXPECT_EQ(seen_when_placed, 0) << "people appeared in view";

@@ -10,6 +10,7 @@
 #include "game/control/GameControl.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
+#include "kits/vehicle/traffic_manager.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {
@@ -172,6 +173,11 @@ TEST(CitySceneDriving, GetInDriveTwoHundredMetresAndGetOut) {
     auto* entry = d.player->get_component<VehicleEntry>();
     ASSERT_TRUE(entry->seated());
     EXPECT_TRUE(GameControl::driving);
+    // The street ahead is cleared: where traffic happens to be is luck, not what is tested.
+    if (auto* traffic = d.h.scene().find_component<TrafficManager>()) {
+        traffic->settings.target_cars = 0;
+        for (TrafficCar* c : traffic->cars()) c->game_object().destroy();
+    }
     const glm::vec3 start = d.car->transform().position();
     d.h.engine().input().set_key(Key::w, true);
     double driven = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "content/scenes/city_world.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/data_dir.hpp"
@@ -246,6 +247,12 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     if (!texts.ok()) {
         // The log echoes to the terminal, so this reaches both.
         log.line("talmesa: the texts do not load:\n" + texts.error());
+        return 1;
+    }
+
+    // The city's layout likewise: a broken one is an error, never an empty city.
+    if (const std::string city_error = city_data_error(); !city_error.empty()) {
+        log.line("talmesa: the city does not load: " + city_error);
         return 1;
     }
 

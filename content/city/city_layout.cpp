@@ -161,10 +161,15 @@ const json* optional_field(const json& obj, std::string_view key, const std::str
     return it == obj.end() ? nullptr : &*it;
 }
 
+// No number in a city is this big; past it a float stops counting metres
+// (x + 8 == x) and loops over lengths would never end.
+constexpr double kLargestNumber = 1.0e6;
+
 float number(const json& v, const std::string& where) {
     if (!v.is_number()) fail(where, std::string("expected a number, found ") + v.type_name());
     const double d = v.get<double>();
     if (!std::isfinite(d)) fail(where, "not a finite number");
+    if (std::abs(d) > kLargestNumber) fail(where, "out of range (" + std::to_string(d) + ")");
     return static_cast<float>(d);
 }
 
@@ -550,6 +555,137 @@ void derive(CityLayout& c) {
     }
 }
 
+// The limits the city's builders are written for: what stands in the city lies
+// within its bounds (with room for the sea), nothing is a kilometre long, and
+// no list runs to more than a city needs. Everything built from the layout
+// loops over these, so they bound its time and memory.
+constexpr float kLargestCity = 10000.0f;  // metres along a side of the bounds
+constexpr float kOutsideBounds = 1000.0f;  // how far past the bounds things may stand
+constexpr float kLongest = 1000.0f;        // any size, width or length
+constexpr float kHighest = 1000.0f;        // heights above or below 0
+constexpr std::size_t kLargestList = 20000;
+constexpr int kMostStoreys = 200;
+
+class Limits {
+public:
+    explicit Limits(const CityLayout& c) : area_(c.bounds.inset(-kOutsideBounds)) {}
+
+    void place(glm::vec2 p, const std::string& where) const {
+        if (!area_.contains(p)) fail(where, "lies outside the city (" + text(p) + ")");
+    }
+    void place(glm::vec3 p, const std::string& where) const {
+        place(glm::vec2(p.x, p.z), where);
+        height(p.y, where);
+    }
+    void rect(const Rect2& r, const std::string& where) const {
+        place(r.min, where + ".min");
+        place(r.max, where + ".max");
+    }
+    static void size(glm::vec2 s, const std::string& where) {
+        if (!(s.x >= 0.0f && s.y >= 0.0f && s.x <= kLongest && s.y <= kLongest))
+            fail(where, "must be between 0 and " + std::to_string(static_cast<int>(kLongest)) + " m (" + text(s) + ")");
+    }
+    static void length(float v, const std::string& where) { size({v, v}, where); }
+    static void height(float y, const std::string& where) {
+        if (!(std::abs(y) <= kHighest)) fail(where, "height out of range (" + std::to_string(y) + ")");
+    }
+    static void heading(float h, const std::string& where) {
+        if (!(std::abs(h) <= 3600.0f)) fail(where, "heading out of range (" + std::to_string(h) + ")");
+    }
+    template <class T>
+    static void count(const std::vector<T>& list, const std::string& where) {
+        if (list.size() > kLargestList)
+            fail(where, std::to_string(list.size()) + " entries, more than " + std::to_string(kLargestList));
+    }
+
+private:
+    static std::string text(glm::vec2 p) { return std::to_string(p.x) + ", " + std::to_string(p.y); }
+    Rect2 area_;
+};
+
+void check_limits(const CityLayout& c) {
+    const glm::vec2 extent = c.bounds.max - c.bounds.min;
+    if (extent.x > kLargestCity || extent.y > kLargestCity)
+        fail("bounds", "the city may be at most " + std::to_string(static_cast<int>(kLargestCity)) + " m across");
+    const Limits at(c);
+    Limits::height(c.heights.road, "heights.road");
+    Limits::height(c.heights.sidewalk, "heights.sidewalk");
+    Limits::height(c.heights.grass, "heights.grass");
+    Limits::length(c.lane_width, "lane_width");
+    Limits::length(c.sidewalk_width, "sidewalk_width");
+    Limits::length(c.storey_height, "storey_height");
+    at.place(c.player_start.position, "player_start.position");
+    at.place(c.car_start.position, "car_start.position");
+    Limits::count(c.nodes, "nodes");
+    for (std::size_t i = 0; i < c.nodes.size(); ++i) at.place(c.nodes[i].position, element("nodes", i));
+    Limits::count(c.edges, "edges");
+    for (std::size_t i = 0; i < c.edges.size(); ++i) {
+        Limits::length(c.edges[i].lane_width, element("edges", i) + ".lane_width");
+        Limits::length(c.edges[i].sidewalk_width, element("edges", i) + ".sidewalk_width");
+    }
+    Limits::count(c.crossings, "crossings");
+    for (std::size_t i = 0; i < c.crossings.size(); ++i) {
+        const RoadCrossing& x = c.crossings[i];
+        const std::string w = element("crossings", i);
+        at.place(x.center, w + ".center");
+        Limits::size({x.width, x.depth}, w + ".width/depth");
+        Limits::heading(x.heading_deg, w + ".heading");
+    }
+    Limits::count(c.lanes, "lanes");
+    for (std::size_t i = 0; i < c.lanes.size(); ++i) {
+        const std::string w = element("lanes", i) + ".points";
+        Limits::count(c.lanes[i].points, w);
+        for (std::size_t k = 0; k < c.lanes[i].points.size(); ++k) at.place(c.lanes[i].points[k], element(w, k));
+    }
+    Limits::count(c.road_points, "road_points");
+    for (std::size_t i = 0; i < c.road_points.size(); ++i) at.place(c.road_points[i].position, element("road_points", i));
+    Limits::count(c.blocks, "blocks");
+    for (std::size_t i = 0; i < c.blocks.size(); ++i) at.rect(c.blocks[i].area, element("blocks", i));
+    Limits::count(c.paths, "paths");
+    for (std::size_t i = 0; i < c.paths.size(); ++i) at.rect(c.paths[i].area, element("paths", i));
+    Limits::count(c.buildings, "buildings");
+    for (std::size_t i = 0; i < c.buildings.size(); ++i) {
+        const std::string w = element("buildings", i) + ".parts";
+        Limits::count(c.buildings[i].parts, w);
+        for (std::size_t k = 0; k < c.buildings[i].parts.size(); ++k) {
+            const BuildingPart& p = c.buildings[i].parts[k];
+            const std::string pw = element(w, k);
+            at.place(p.center, pw + ".center");
+            Limits::size(p.size, pw + ".size");
+            Limits::height(p.base, pw + ".base");
+            Limits::heading(p.heading_deg, pw + ".heading");
+            if (p.storeys < 0 || p.storeys > kMostStoreys)
+                fail(pw + ".storeys", "must be between 0 and " + std::to_string(kMostStoreys));
+        }
+    }
+    Limits::count(c.lots, "lots");
+    for (std::size_t i = 0; i < c.lots.size(); ++i) {
+        at.place(c.lots[i].center, element("lots", i) + ".center");
+        Limits::size(c.lots[i].size, element("lots", i) + ".size");
+    }
+    at.place(c.garage.center, "garage.center");
+    Limits::size(c.garage.size, "garage.size");
+    at.place(c.garage.car_spot, "garage.car_spot");
+    at.place(c.garage.entrance, "garage.entrance");
+    Limits::count(c.landmarks, "landmarks");
+    for (std::size_t i = 0; i < c.landmarks.size(); ++i) at.place(c.landmarks[i].center, element("landmarks", i));
+    Limits::count(c.districts, "districts");
+    for (std::size_t i = 0; i < c.districts.size(); ++i) at.rect(c.districts[i].area, element("districts", i));
+    Limits::count(c.props, "props");
+    for (std::size_t i = 0; i < c.props.size(); ++i) {
+        at.place(c.props[i].position, element("props", i) + ".position");
+        if (!(c.props[i].scale > 0.0f && c.props[i].scale <= 100.0f))
+            fail(element("props", i) + ".scale", "must be above 0 and at most 100");
+    }
+    at.rect(c.shore.area, "shore");
+    Limits::height(c.shore.high_y, "shore.high_y");
+    Limits::height(c.shore.low_y, "shore.low_y");
+    at.rect(c.sea.area, "sea");
+    Limits::height(c.sea.level, "sea.level");
+    Limits::height(c.sea.floor_y, "sea.floor_y");
+    Limits::length(c.sea.shelf, "sea.shelf");
+}
+
 CityLayout read_layout(const json& doc) {
     if (!doc.is_object()) fail("top level", "expected an object");
     CityLayout c;
@@ -570,6 +706,7 @@ CityLayout read_layout(const json& doc) {
     c.car_start = place(field(doc, "car_start", ""), "car_start");
     read_network(doc, c);
     read_places(doc, c);
+    check_limits(c);
     derive(c);
     return c;
 }

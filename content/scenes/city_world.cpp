@@ -1,6 +1,8 @@
 #include "content/scenes/city_world.hpp"
 
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -39,18 +41,25 @@ struct BuiltCity {
 std::mutex g_city_mutex;
 std::shared_ptr<const BuiltCity> g_city;
 bool g_city_tried = false;
+// The layout is read once a run; the start checks it before anything opens.
+std::optional<CityLayoutResult> g_layout;
+
+const CityLayoutResult& loaded_layout() {
+    if (!g_layout) g_layout = load_city_layout(city_layout_path());
+    return *g_layout;
+}
 
 std::shared_ptr<const BuiltCity> built_city(Log& log) {
     std::lock_guard lock(g_city_mutex);
     if (g_city_tried) return g_city;
     g_city_tried = true;
-    CityLayoutResult loaded = load_city_layout(city_layout_path());
+    const CityLayoutResult& loaded = loaded_layout();
     if (!loaded.ok()) {
         log.line("city: " + loaded.error + "; starting with an empty city");
         return nullptr;
     }
     auto city = std::make_shared<BuiltCity>();
-    city->layout = std::make_shared<const CityLayout>(std::move(*loaded.layout));
+    city->layout = std::make_shared<const CityLayout>(*loaded.layout);
     city->render = std::make_shared<CityRenderCache>(city->layout);
     for (glm::ivec2 tile : city->render->tiles()) city->chunk_meshes.push_back(city->render->chunk_mesh(tile));
     city->sea = city->render->sea_mesh();
@@ -90,6 +99,11 @@ void flat_ground(Scene& scene) {
     ground.add_component<BoxCollider>(glm::vec3(1000, 1, 1010), glm::vec3(1100, 19.5f, 955));
 }
 }  // namespace
+
+std::string city_data_error() {
+    std::lock_guard lock(g_city_mutex);
+    return loaded_layout().error;
+}
 
 std::shared_ptr<const CityLayout> shared_city_layout(Log& log) {
     auto city = built_city(log);

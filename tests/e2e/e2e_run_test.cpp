@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "content/city/city_layout.hpp"
 #include "tests/e2e/run_binary.hpp"
 #include "tests/engine/platform/temp_dir.hpp"
 
@@ -97,6 +100,25 @@ TEST(E2EHeadless, SigtermEndsAnOpenEndedRunCleanly) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::string log = read_file(dir / "data/talmesa.log");
     EXPECT_NE(log.find("stopped by signal 15"), std::string::npos) << log;
+}
+
+// The game's own city data out of range: a clear error naming the file and
+// the place and a non-zero exit, not an abort deep in the builders nor an
+// empty city.
+TEST(E2EHeadless, CityDataOutOfRangeStopsTheStartNamingFileAndPlace) {
+    const TempDir dir;
+    const auto data = dir / "city-data";
+    std::filesystem::copy(city_layout_path().parent_path(), data, std::filesystem::copy_options::recursive);
+    nlohmann::json city = nlohmann::json::parse(read_file(city_layout_path()));
+    city["lanes"][791]["points"][2][1] = 1e8;
+    std::ofstream(data / "city.json") << city.dump();
+    RunSettings s{with_data_dir(dir, {"--headless", "--scene", "2", "--frames", "30", "--seed", "3", "--dt", kDt}),
+                  dir.path()};
+    s.env = {{"TALMESA_DATA", data.string()}};
+    const RunResult r = testing::run_talmesa(s);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("city.json: lanes[791].points[2][1]: out of range"), std::string::npos) << r.err;
 }
 
 TEST(E2ENoDisplay, AWindowedRunWithoutADisplaySaysWhatToDo) {

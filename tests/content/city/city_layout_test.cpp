@@ -178,7 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"unknown_block_kind", [](json& d) { d["blocks"][0]["kind"] = "castle"; }, "blocks[0].kind: unknown block kind"},
         BrokenCase{"lot_twice", [](json& d) { d["lots"].push_back(d["lots"][0]); }, "lots[1].id: \"spare\" is used twice"},
         BrokenCase{"garage_block", [](json& d) { d["garage"]["block"] = 7; }, "garage.block: block 7 does not exist"},
-        BrokenCase{"future_format", [](json& d) { d["format"] = 2; }, "format: only format 1 is known"}),
+        BrokenCase{"future_format", [](json& d) { d["format"] = 2; }, "format: only format 1 is known"},
+        // Numbers past what a float counts in metres would hang or exhaust the builders.
+        BrokenCase{"lane_point_far_away", [](json& d) { d["lanes"][1]["points"][1][1] = 1e8; }, "lanes[1].points[1][1]: out of range"},
+        BrokenCase{"beyond_float", [](json& d) { d["nodes"][1]["x"] = 1e39; }, "nodes[1].x: out of range"},
+        BrokenCase{"lane_point_outside_city", [](json& d) { d["lanes"][0]["points"][1] = {1.75, 5000.0}; }, "lanes[0].points[1]: lies outside the city"},
+        BrokenCase{"huge_building", [](json& d) { d["buildings"][0]["parts"][0]["size"] = {2000.0, 14.0}; }, "buildings[0].parts[0].size: must be between 0 and 1000 m"},
+        BrokenCase{"block_corner_far_out", [](json& d) { d["blocks"][0]["max"] = {900000.0, 120.0}; }, "blocks[0].max: lies outside the city"},
+        BrokenCase{"city_too_big", [](json& d) { d["bounds"]["max"] = {50000.0, 120.0}; }, "bounds: the city may be at most 10000 m across"},
+        BrokenCase{"skyscraper", [](json& d) { d["buildings"][0]["parts"][0]["storeys"] = 5000; }, "buildings[0].parts[0].storeys: must be between 0 and 200"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 TEST(CityLayoutErrors, TextThatIsNotJsonSaysWhere) {

@@ -101,10 +101,47 @@ void Garage_controller::update() {
             slider->set_value_without_notify(sound_volume);
         }
     }
-    // The house income routines are not in the game yet; the requests are consumed.
-    add_money_forPurchaseHouse1 = false;
-    add_money_forPurchaseHouse2 = false;
-    add_money_forPurchaseHouse3 = false;
+    take_income_requests();
+}
+
+// --- house income ---
+
+void Garage_controller::take_income_requests() {
+    bool* const flags[] = {&add_money_forPurchaseHouse1, &add_money_forPurchaseHouse2, &add_money_forPurchaseHouse3};
+    for (int house = 0; house < 3; ++house) {
+        bool& flag = *flags[house];
+        if (!flag) continue;
+        flag = false;
+        // A house pays once: a second request for one already earning (a
+        // purchase and a restore in the same run) starts nothing more.
+        if (house_income_running(house + 1)) continue;
+        switch (house) {
+            case 0: house_income_[0] = start_routine(add_moneyH_1()); break;
+            case 1: house_income_[1] = start_routine(add_moneyH_2()); break;
+            default: house_income_[2] = start_routine(add_moneyH_3()); break;
+        }
+    }
+}
+
+bool Garage_controller::house_income_running(int house) const {
+    return house >= 1 && house <= 3 && static_cast<bool>(house_income_[static_cast<std::size_t>(house - 1)]);
+}
+
+Routine Garage_controller::add_moneyH_1() { return house_income(1); }
+Routine Garage_controller::add_moneyH_2() { return house_income(2); }
+Routine Garage_controller::add_moneyH_3() { return house_income(3); }
+
+Routine Garage_controller::house_income(int house) {
+    const HouseIncome income = kHouseIncome[static_cast<std::size_t>(house - 1)];
+    // Paydays are counted from the start, not from the frame the last one
+    // landed on: a frame's overshoot would otherwise be lost every period, and
+    // a minute of play would pay a little less than it says.
+    Nanos payday = clock().time_ns();
+    while (true) {
+        payday += income.every;
+        co_await wait(to_seconds(payday - clock().time_ns()));
+        moneys += income.money;
+    }
 }
 
 // --- the fade ---

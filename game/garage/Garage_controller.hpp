@@ -144,6 +144,15 @@ public:
     bool add_money_forPurchaseHouse2 = false;
     bool add_money_forPurchaseHouse3 = false;
 
+    // What each owned house pays, and how often: 100, 60 and 40 money a minute.
+    struct HouseIncome {
+        std::int32_t money;
+        Nanos every;
+    };
+    static constexpr std::array<HouseIncome, 3> kHouseIncome{{{3, to_nanos(1.8)}, {1, to_nanos(1.0)}, {1, to_nanos(1.5)}}};
+    // Whether house 1, 2 or 3 is earning.
+    bool house_income_running(int house) const;
+
     ClipPtr click_sound;
 
     // The engine quality level the last refresh asked for (0 before any).
@@ -185,6 +194,13 @@ public:
     static constexpr std::int32_t kPartPriceMoney = 800;
 
 private:
+    // The income of one owned house, for as long as the scene runs.
+    Routine add_moneyH_1();
+    Routine add_moneyH_2();
+    Routine add_moneyH_3();
+    Routine house_income(int house);
+    void take_income_requests();
+
     void click();
     Upgrade_tuning* tuning();
     // Tuning labels, then the garage's own, then the fade: every screen change.
@@ -200,6 +216,7 @@ private:
     void store_counters();
 
     int engine_quality_level_ = 0;
+    std::array<RoutineId, 3> house_income_{};
 };
 
 }  // namespace talmesa

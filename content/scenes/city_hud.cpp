@@ -1,5 +1,6 @@
 #include "content/scenes/city_hud.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -96,6 +97,33 @@ MeshData flat_shape(const std::vector<glm::vec2>& outline, glm::vec4 color) {
     return m;
 }
 
+// Keeps a place's mark on the minimap: over the place, or at the edge toward it.
+class MinimapMark : public Component {
+public:
+    Handle<Camera> map;
+    glm::vec3 place{0.0f};
+    void late_update() override {
+        if (!map) return;
+        const Transform& t = map->transform();
+        const glm::vec3 c = t.position();
+        const glm::vec2 right = glm::normalize(glm::vec2(t.right().x, t.right().z) + glm::vec2(1e-6f, 0.0f));
+        const glm::vec2 up = glm::normalize(glm::vec2(t.up().x, t.up().z) + glm::vec2(0.0f, 1e-6f));
+        const glm::vec2 d{place.x - c.x, place.z - c.z};
+        float dx = glm::dot(d, right), dy = glm::dot(d, up);
+        // Inside the frame by the mark's own half size.
+        const float half = map->orthographic_size * 0.88f;
+        const float far = std::max(std::abs(dx), std::abs(dy));
+        if (far > half) {
+            dx *= half / far;
+            dy *= half / far;
+        }
+        const glm::vec2 at = glm::vec2(c.x, c.z) + right * dx + up * dy;
+        transform().set_position({at.x, kMinimapIconY + 0.1f, at.y});
+        // Up on the map, from the camera's own up: its angles are no help looking straight down.
+        transform().set_rotation(glm::angleAxis(std::atan2(up.x, up.y), glm::vec3(0.0f, 1.0f, 0.0f)));
+    }
+};
+
 GameObject& marker(Scene& scene, const char* name, MeshData mesh) {
     GameObject& o = scene.create_object(name);
     o.set_layer(kMinimapLayer);
@@ -126,6 +154,16 @@ MinimapIcons make_minimap_icons(Scene& scene, GameObject& /*view*/) {
                                                                   glm::vec4(1.0f, 1.0f, 1.0f, 1.0f)));
     icons.player->add_component<MinimapPlayerMarker>();
     return icons;
+}
+
+GameObject& make_minimap_mark(Scene& scene, GameObject& parent, glm::vec3 place, MeshData mesh, Camera& minimap_camera) {
+    GameObject& o = marker(scene, "minimap_mark", std::move(mesh));
+    o.set_parent(&parent, false);
+    o.transform().set_position({place.x, kMinimapIconY + 0.1f, place.z});
+    MinimapMark& mark = o.add_component<MinimapMark>();
+    mark.map = &minimap_camera;
+    mark.place = place;
+    return o;
 }
 
 Camera& make_minimap_camera(Scene& scene, GameObject& frame, GameObject& view) {

@@ -2,6 +2,7 @@
 // The city's screen layer: the money and gold-parts counters, the garage
 // button, the car buttons, the minimap, and the walking controls.
 #include "content/people/player_character.hpp"
+#include "engine/render/mesh_data.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/ui_builders.hpp"
 
@@ -53,5 +54,11 @@ struct MinimapIcons {
 };
 // Flat markers on the minimap layer.
 MinimapIcons make_minimap_icons(Scene& scene, GameObject& view);
+
+// A mark on the minimap for a place in the city (a home), under `parent` so
+// it shows and goes with it: over the place while the map shows it, held at
+// the map's edge in its direction otherwise. `mesh` lies flat, its top
+// toward +z, which is kept up on the map.
+GameObject& make_minimap_mark(Scene& scene, GameObject& parent, glm::vec3 place, MeshData mesh, Camera& minimap_camera);
 
 }  // namespace talmesa

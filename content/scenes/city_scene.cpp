@@ -4,10 +4,12 @@
 #include "content/garage/garage_screens.hpp"
 #include "content/menu/scene_fade.hpp"
 #include "content/economy/city_coins.hpp"
+#include "content/economy/city_houses.hpp"
 #include "content/people/player_character.hpp"
 #include "content/scenes/city_driving.hpp"
 #include "content/scenes/city_hud.hpp"
 #include "content/scenes/city_people.hpp"
+#include "content/scenes/city_prompts.hpp"
 #include "content/scenes/city_traffic.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/game_sounds.hpp"
@@ -78,7 +80,7 @@ void build_city_scene(Scene& scene) {
 
     PlayerWalkInput* walk = player.get_component<PlayerWalkInput>();
     CityHud hud = make_city_hud(scene, walk);
-    make_minimap_camera(scene, *hud.minimap_frame, camera);
+    hud.minimap_camera = &make_minimap_camera(scene, *hud.minimap_frame, camera);
     const MinimapIcons icons = make_minimap_icons(scene, camera);
 
     // The economy and the garage.
@@ -87,6 +89,14 @@ void build_city_scene(Scene& scene) {
     add_city_coins(scene);
     const GarageScreens garage = add_city_garage(scene, hud, car, camera, layout.get());
     if (garage.camera && !garage.camera->get_component<AudioListener>()) garage.camera->add_component<AudioListener>();
+    CityPromptPlaces prompt_places;
+    if (layout) {
+        prompt_places.player_start = layout->player_start.position;
+        prompt_places.car_start = layout->car_start.position;
+        prompt_places.car_heading_deg = layout->car_start.heading_deg;
+    }
+    add_city_prompts(scene, hud, garage_object, prompt_places);
+    add_city_houses(scene, layout.get(), hud, camera, *hud.minimap_camera);
 
     LocationCaption& caption = hud.location_text->game_object().add_component<LocationCaption>();
     caption.layout = layout;

@@ -1,0 +1,104 @@
+#include "content/scenes/city_prompts.hpp"
+
+#include "content/scenes/city_hud.hpp"
+#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/sound_bank.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/text/text_catalogue.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_builders.hpp"
+#include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/prompts/Prompts_trigger_controller.hpp"
+#include "game/prompts/UIGame_promt.hpp"
+
+namespace talmesa {
+
+namespace {
+
+void fill_texts(UIGame_promt& p, const TextCatalogue& texts) {
+    auto both = [&](std::string& ru, std::string& en, std::string_view id) {
+        ru = std::string(texts.text_in("ru", id));
+        en = std::string(texts.text_in("en", id));
+    };
+    both(p.prompt_startgame_ru_name, p.prompt_startgame_en_name, "prompts.start.title");
+    both(p.prompt_startgame_ru_content, p.prompt_startgame_en_content, "prompts.start.body");
+    both(p.prompt_first_nearcar_ru_name, p.prompt_first_nearcar_en_name, "prompts.nearcar.title");
+    both(p.prompt_first_nearcar_ru_content, p.prompt_first_nearcar_en_content, "prompts.nearcar.body");
+    both(p.prompt_sentence_buy_house_ru_name, p.prompt_sentence_buy_house_en_name, "prompts.houses_for_sale.title");
+    both(p.prompt_sentence_buy_house_ru_content, p.prompt_sentence_buy_house_en_content,
+         "prompts.houses_for_sale.body");
+    both(p.prompt_lostmycar_ru_name, p.prompt_lostmycar_en_name, "prompts.lostmycar.title");
+    both(p.prompt_lostmycar_ru_content, p.prompt_lostmycar_en_content, "prompts.lostmycar.body");
+    both(p.prompt_purchasedhouse_ru_name, p.prompt_purchasedhouse_en_name, "prompts.purchased.title");
+    both(p.prompt_purchasedhouse1_ru_content, p.prompt_purchasedhouse1_en_content, "prompts.purchased.house1");
+    both(p.prompt_purchasedhouse2_ru_content, p.prompt_purchasedhouse2_en_content, "prompts.purchased.house2");
+    both(p.prompt_purchasedhouse3_ru_content, p.prompt_purchasedhouse3_en_content, "prompts.purchased.house3");
+}
+
+void add_trigger(Scene& scene, const char* name, int number, glm::vec3 center, float heading_deg, glm::vec3 size) {
+    GameObject& o = scene.create_object(name);
+    o.transform().set_position(center);
+    o.transform().set_euler_angles({0.0f, heading_deg, 0.0f});
+    o.add_component<BoxCollider>(size).set_trigger(true);
+    o.add_component<Prompts_trigger_controller>().prompt_nomber = number;
+}
+
+}  // namespace
+
+UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& garage_controller,
+                               const CityPromptPlaces& places) {
+    RectTransform& holder = make_rect(scene, "UIGame_promt", *hud.layer);
+    holder.stretch();
+    UIGame_promt& prompt = holder.game_object().add_component<UIGame_promt>();
+    AudioSource& chime = holder.game_object().add_component<AudioSource>();
+    chime.set_spatial(false);
+
+    // Along the top, between the counters and the garage and car buttons:
+    // clear of the minimap, the counters and every control under the thumbs
+    // on any screen from 16:9 to 19.5:9.
+    UiImage& window = make_image(scene, "prompt_window", holder.game_object(), ui_colors::panel, 28.0f);
+    window.raycast_target = false;
+    RectTransform& w = *window.game_object().get_component<RectTransform>();
+    w.anchor_min = {0.0f, 1.0f};
+    w.anchor_max = {1.0f, 1.0f};
+    w.pivot = {0.5f, 1.0f};
+    w.set_offset_min({860.0f, -270.0f});
+    w.set_offset_max({-340.0f, -36.0f});
+    UiImage& stripe = make_image(scene, "accent", window.game_object(), ui_colors::accent, 5.0f);
+    stripe.raycast_target = false;
+    stripe.game_object().get_component<RectTransform>()->stretch({0, 0}, {0, 1}, {14, 18}, {-24, 18});
+    UiText& title = make_text(scene, "prompt_name", window.game_object(), "", 38);
+    title.bold = true;
+    title.color = ui_colors::accent;
+    title.h_align = HAlign::left;
+    title.wrap = false;
+    title.game_object().get_component<RectTransform>()->stretch({0, 1}, {1, 1}, {44, -78}, {28, 18});
+    UiText& body = make_text(scene, "prompt_content", window.game_object(), "", 30);
+    body.h_align = HAlign::left;
+    body.v_align = VAlign::top;
+    body.best_fit = true;
+    body.min_size = 28;
+    body.max_size = 32;
+    body.game_object().get_component<RectTransform>()->stretch({0, 0}, {1, 1}, {44, 20}, {28, 88});
+
+    prompt.garage_controller = &garage_controller;
+    prompt.prompt_window = &window.game_object();
+    prompt.prompt_name_text = &title;
+    prompt.prompt_content_text = &body;
+    prompt.promptNotification = game_sounds().get(sound::notification);
+    fill_texts(prompt, TextCatalogue::of(scene.engine()));
+    window.game_object().set_active(false);
+
+    // The start volume is where a new game puts the player; the car's is
+    // round the car's first place, reaching the doors on both sides.
+    add_trigger(scene, "prompt_trigger_start", Prompts_trigger_controller::kStartGame,
+                places.player_start + glm::vec3(0.0f, 1.5f, 0.0f), 0.0f, {8.0f, 4.0f, 8.0f});
+    add_trigger(scene, "prompt_trigger_nearcar", Prompts_trigger_controller::kNearCar,
+                places.car_start + glm::vec3(0.0f, 1.0f, 0.0f), places.car_heading_deg, {6.0f, 4.0f, 8.0f});
+    return prompt;
+}
+
+}  // namespace talmesa

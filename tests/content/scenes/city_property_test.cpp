@@ -1,0 +1,156 @@
+// The hint panel, the homes and the realtor as the city scene builds them:
+// where their panels and buttons sit on the screen, and the walk from a new
+// game to an owned home with the scene's own buttons and texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/scenes/scenes.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "game/economy/house_sale.hpp"
+#include "game/economy/houses_sentence_buy.hpp"
+#include "game/garage/Garage_controller.hpp"
+#include "game/prompts/UIGame_promt.hpp"
+#include "game/world/save_keys.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+// By name, shown or not.
+GameObject* any_named(Scene& s, std::string_view name) {
+    for (const auto& o : s.objects())
+        if (o->name() == name && !o->destroy_pending()) return o.get();
+    return nullptr;
+}
+std::vector<GameObject*> all_named(Scene& s, std::string_view name) {
+    std::vector<GameObject*> out;
+    for (const auto& o : s.objects())
+        if (o->name() == name) out.push_back(o.get());
+    return out;
+}
+
+bool overlaps(const UiRect& a, const UiRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+TEST(CityProperty, PanelsAndButtonsKeepClearOfTheControlsAndCountersAt16By9And19Point5By9) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step();
+    Scene& s = h.scene();
+    UiSystem& ui = s.system<UiSystem>();
+    // What the player's thumbs and eyes need, on foot and driving.
+    const char* kept_clear[] = {"walk_stick",  "jump_button",     "crouch_button",  "Money",           "GoldParts",
+                                "Minimap",     "Location",        "button_garage",  "button_find_car", "steering",
+                                "pedal_brake", "pedal_gas",       "pedal_handbrake", "pedal_shift",    "button_get_out",
+                                "button_horn", "button_camera",   "button_get_in",  "button_open_car_elements"};
+    std::vector<GameObject*> ours{any_named(s, "prompt_window")};
+    for (const char* name : {"UI_dealer_dialog", "button_buy_house"})
+        for (GameObject* o : all_named(s, name)) ours.push_back(o);
+    for (const char* name : {"UI_realtor_dialog", "button_realtor_answer"}) ours.push_back(any_named(s, name));
+    ASSERT_EQ(ours.size(), 9u);
+    for (const glm::ivec2 screen : {glm::ivec2(1920, 1080), glm::ivec2(2340, 1080), glm::ivec2(1280, 720)}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        for (GameObject* mine : ours) {
+            ASSERT_NE(mine, nullptr);
+            const auto r = ui.screen_rect(*mine, screen);
+            ASSERT_TRUE(r.has_value()) << mine->name();
+            EXPECT_GE(r->min.x, 0.0f) << mine->name();
+            EXPECT_LE(r->max.x, static_cast<float>(screen.x)) << mine->name();
+            for (const char* name : kept_clear) {
+                GameObject* other = any_named(s, name);
+                ASSERT_NE(other, nullptr) << name;
+                const auto o = ui.screen_rect(*other, screen);
+                ASSERT_TRUE(o.has_value()) << name;
+                EXPECT_FALSE(overlaps(*r, *o)) << mine->name() << " covers " << name;
+            }
+        }
+        // The hint and a speaker's line come up together at a purchase.
+        const auto hint = ui.screen_rect(*ours[0], screen);
+        for (std::size_t i = 1; i < ours.size(); ++i)
+            EXPECT_FALSE(overlaps(*hint, *ui.screen_rect(*ours[i], screen))) << ours[i]->name();
+    }
+}
+
+TEST(CityProperty, ANewGameMeetsTheRealtorAndBuysTheApartmentWithTheScenesButtons) {
+    Harness h;
+    write(h.prefs(), keys::sexual_character, 1);
+    h.prefs().set_string("playername_save", "Alex");
+    h.prefs().set_float("language", 0.0f);
+    write(h.prefs(), keys::moneys_save, 7000);
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(0.5);
+    Scene& s = h.scene();
+    for (const char* home : {"house_sale_01", "house_sale_02", "house_sale_03"}) {
+        ASSERT_NE(any_named(s, home), nullptr) << home;
+        EXPECT_FALSE(any_named(s, home)->active()) << home << " is hidden until the realtor speaks";
+    }
+    GameObject& player = *s.find_with_tag("Player");
+    GameObject& realtor = h.get("Realtor");
+    auto stand_in_front_of = [&](GameObject& o, float metres) {
+        const glm::vec3 at = o.transform().position() + o.transform().forward() * metres;
+        player.transform().set_position(at + glm::vec3(0.0f, 0.1f, 0.0f));
+        h.step_seconds(1.0);
+    };
+    stand_in_front_of(realtor, 1.6f);
+    GameObject& answer = h.get("button_realtor_answer");
+    EXPECT_EQ(answer.child("text")->get_component<UiText>()->text, "understand");
+    EXPECT_TRUE(h.get("UI_realtor_dialog").active());
+    answer.get_component<Button>()->click();
+    h.step();
+    EXPECT_TRUE(is_set(h.prefs(), keys::sentence_buy_house_save));
+    h.step_seconds(1.0);
+    GameObject& hint = h.get("prompt_window");
+    EXPECT_EQ(hint.find_descendant("prompt_name")->get_component<UiText>()->text, "Houses for sale");
+
+    GameObject& apartment = h.get("house_sale_02");
+    stand_in_front_of(apartment, 0.0f);
+    GameObject* buy = nullptr;
+    for (GameObject* b : all_named(s, "button_buy_house"))
+        if (b->active()) buy = b;
+    ASSERT_NE(buy, nullptr) << "the apartment's button is up";
+    EXPECT_EQ(buy->child("text")->get_component<UiText>()->text, "Buy for 7,000");
+    buy->get_component<Button>()->click();
+    h.step();
+    EXPECT_EQ(Garage_controller::moneys, 0);
+    EXPECT_TRUE(is_set(h.prefs(), keys::purchased_house2_save));
+    EXPECT_TRUE(h.get("purchased_house2").active());
+    h.step_seconds(1.0);
+    EXPECT_EQ(hint.find_descendant("prompt_content")->get_component<UiText>()->text,
+              "The apartment is yours. It brings you 60 money every minute you are in the game.");
+    h.step_seconds(10.0);
+    EXPECT_EQ(Garage_controller::moneys, 11);
+
+    // The realtor leaves once the camera is far from him; the sold home too.
+    player.transform().set_position({1200.0f, 20.3f, 1100.0f});
+    h.step_seconds(6.0);
+    EXPECT_EQ(any_named(s, "Realtor"), nullptr);
+    EXPECT_EQ(any_named(s, "house_sale_02"), nullptr);
+    EXPECT_NE(any_named(s, "house_sale_01"), nullptr);
+}
+
+TEST(CityProperty, TheStartHintComesUpAtTheStartOfANewGameOnlyOnce) {
+    for (int run = 0; run < 2; ++run) {
+        Harness h;
+        if (run == 1) set_flag(h.prefs(), keys::startPrompt_save);
+        h.load_scene(scene_numbers::city);
+        h.step_seconds(1.5);
+        GameObject* hint = any_named(h.scene(), "prompt_window");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->active(), run == 0) << "run " << run;
+        if (run == 0) {
+            EXPECT_EQ(hint->find_descendant("prompt_name")->get_component<UiText>()->text, "Welcome to the city!");
+        }
+        EXPECT_TRUE(is_set(h.prefs(), keys::startPrompt_save));
+    }
+}
+
+}  // namespace
+}  // namespace talmesa

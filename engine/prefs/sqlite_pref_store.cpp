@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -99,6 +100,28 @@ Attempt check_integrity(sqlite3* db) {
     return {};
 }
 
+// What SQLite does with a header it doesn't know is no help here: a newer
+// schema format refuses to open ("unsupported file format") and a newer
+// write version opens read-only, and both look like the file system's fault.
+// A file of ours never has either, so such a header is bad data.
+Attempt check_header(const fs::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};  // a new file, or one SQLite will explain
+    unsigned char header[100];
+    const std::size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (n < sizeof header) return {};  // empty is new; shorter SQLite calls not a database
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return {};
+    const int write_version = header[18], read_version = header[19];
+    if (write_version < 1 || write_version > 2 || read_version < 1 || read_version > 2)
+        return {Failure::bad_data, "file format versions " + std::to_string(write_version) + "/" +
+                                       std::to_string(read_version) + " are not SQLite 3's"};
+    const std::uint32_t schema_format = (std::uint32_t{header[44]} << 24) | (std::uint32_t{header[45]} << 16) |
+                                        (std::uint32_t{header[46]} << 8) | std::uint32_t{header[47]};
+    if (schema_format > 4) return {Failure::bad_data, "unsupported schema format " + std::to_string(schema_format)};
+    return {};
+}
+
 // Sets `fresh` for a file with nothing in it yet; anything but our own layout is bad data.
 Attempt check_schema(sqlite3* db, bool& fresh) {
     std::string version_text;
@@ -111,19 +134,27 @@ Attempt check_schema(sqlite3* db, bool& fresh) {
     if (fresh) return {};
     if (version != kSchemaVersion) return {Failure::bad_data, "unknown schema version " + version_text};
 
-    Stmt columns;
-    if (Attempt a = prepare(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", columns);
-        a.failure != Failure::none)
+    // Exactly our one table, as we create it: a trigger, view, index, constraint
+    // or column type of anyone else's would make our writes fail, lose rows or hang.
+    Stmt schema;
+    if (Attempt a = prepare(db, "SELECT type, name, sql FROM sqlite_schema", schema); a.failure != Failure::none)
         return a;
-    std::string layout;
-    int rc;
-    while ((rc = sqlite3_step(columns.p)) == SQLITE_ROW) {
-        const unsigned char* name = sqlite3_column_text(columns.p, 0);
-        layout += name ? reinterpret_cast<const char*>(name) : "";
-        layout += sqlite3_column_int(columns.p, 1) ? "* " : " ";
+    int ours = 0, rc;
+    std::string other;
+    while ((rc = sqlite3_step(schema.p)) == SQLITE_ROW) {
+        auto text = [&](int col) {
+            const unsigned char* t = sqlite3_column_text(schema.p, col);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        if (text(0) == "table" && text(1) == "prefs" && text(2) == kCreateTable) {
+            ++ours;
+        } else if (other.empty()) {
+            other = text(0) + " " + text(1);
+        }
     }
     if (rc != SQLITE_DONE) return failed(db, rc, "reading the table layout");
-    if (layout != "key* value ") return {Failure::bad_data, "unknown table layout '" + layout + "'"};
+    if (!other.empty()) return {Failure::bad_data, "unknown layout: " + other};
+    if (ours != 1) return {Failure::bad_data, "unknown layout: no table of ours"};
     return {};
 }
 
@@ -174,7 +205,27 @@ struct Opened {
     PrefValues values;
 };
 
+std::string utc_stamp();
+
+// A folder (or anything but a file) where SQLite keeps the WAL or its index
+// would stop every open; it holds nothing of ours, so it goes aside and the
+// store itself opens as it is.
+void set_aside_odd_companions(const fs::path& path, Log& log) {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path companion = path.string() + suffix;
+        const fs::file_status st = fs::symlink_status(companion, ec);
+        if (ec || st.type() == fs::file_type::not_found || st.type() == fs::file_type::regular) continue;
+        const fs::path aside = companion.string() + ".corrupt-" + utc_stamp();
+        fs::rename(companion, aside, ec);
+        log.line("prefs: " + companion.string() + " is not a file; " +
+                 (ec ? "it could not be moved: " + ec.message() : "moved it to " + aside.string()));
+    }
+}
+
 Attempt open_read_write(const fs::path& path, Opened& out, Log& log) {
+    set_aside_odd_companions(path, log);
+    if (Attempt a = check_header(path); a.failure != Failure::none) return a;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     if (const int rc = sqlite3_open_v2(path.c_str(), &out.db.p, flags, nullptr); rc != SQLITE_OK) {
         return failed(out.db.p, rc, "opening");

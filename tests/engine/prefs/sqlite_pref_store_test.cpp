@@ -181,6 +181,9 @@ struct BadFile {
     bool companions = false;
 };
 
+// Named in test output, not dumped as bytes.
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
 void write_real_database(const fs::path& db_path) {
     Log quiet;
     quiet.set_echo(false);
@@ -190,6 +193,13 @@ void write_real_database(const fs::path& db_path) {
     for (int i = 0; i < 400; ++i) store->set_string("key " + std::to_string(i), std::string(100, 'a' + i % 26));
     store.reset();
     ASSERT_FALSE(fs::exists(db_path.string() + "-wal")) << "the closed store left its WAL behind";
+}
+
+void patch_byte(const fs::path& p, std::size_t at, unsigned char value) {
+    std::string bytes = read_file(p);
+    ASSERT_GT(bytes.size(), at);
+    bytes[at] = static_cast<char>(value);
+    write_file(p, bytes);
 }
 
 void truncate_real_database(const fs::path& db_path, std::uintmax_t page_offset) {
@@ -229,6 +239,31 @@ const BadFile kBadFiles[] = {
     {"OurTableWithOtherColumns",
      [](const fs::path& p) {
          run_sql(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value, extra) WITHOUT ROWID; PRAGMA user_version = 1");
+     }},
+    // One flipped header bit: SQLite refuses the file, or opens it read-only.
+    {"UnsupportedSchemaFormat", [](const fs::path& p) { write_real_database(p); patch_byte(p, 47, 9); }},
+    {"NewerWriteVersion", [](const fs::path& p) { write_real_database(p); patch_byte(p, 18, 3); }},
+    // Our table's columns, but more than our layout: every one would break writes or lose data.
+    {"TriggerThatDeletesRows",
+     [](const fs::path& p) {
+         write_real_database(p);
+         run_sql(p, "CREATE TRIGGER eat AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+     }},
+    {"CheckConstraint",
+     [](const fs::path& p) {
+         run_sql(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value CHECK(length(value) < 3)) WITHOUT ROWID;"
+                    "PRAGMA user_version = 1");
+     }},
+    {"StrictIntColumn",
+     [](const fs::path& p) {
+         run_sql(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INT) WITHOUT ROWID, STRICT; PRAGMA user_version = 1");
+     }},
+    {"IntegerKey",
+     [](const fs::path& p) { run_sql(p, "CREATE TABLE prefs(key INTEGER PRIMARY KEY, value); PRAGMA user_version = 1"); }},
+    {"AnExtraIndex",
+     [](const fs::path& p) {
+         write_real_database(p);
+         run_sql(p, "CREATE INDEX by_value ON prefs(value)");
      }},
 };
 
@@ -284,6 +319,22 @@ std::string utc_stamp(std::time_t t) {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
     return text;
+}
+
+// The index SQLite keeps beside a WAL file is its own; a folder in its place
+// goes aside and every stored value stays.
+TEST_F(PrefsSqliteStore, AFolderWhereTheWalIndexGoesIsSetAsideAndTheValuesKept) {
+    {
+        auto store = open();
+        write_baseline(*store);
+    }
+    fs::create_directory(db_path().string() + "-shm");
+    auto store = open();
+    ASSERT_TRUE(is_sqlite_store(store));
+    EXPECT_EQ(baseline_problems(*store), "");
+    EXPECT_TRUE(store->set_int("after", 1)) << "writes work again";
+    EXPECT_TRUE(log.contains("-shm is not a file")) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(kept_copies().empty()) << "the store itself was not set aside";
 }
 
 TEST_F(PrefsSqliteStore, KeptCopyNeverReplacesAnEarlierOne) {

@@ -29,8 +29,10 @@
 #include "game/world/Game_controller.hpp"
 #include "game/world/names.hpp"
 #include "game/world/save_keys.hpp"
+#include "kits/character/character_motor.hpp"
 #include "kits/character/player_walk_input.hpp"
 #include "kits/character/walking_camera.hpp"
+#include "kits/vehicle/car_controller.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 
 namespace talmesa {
@@ -54,6 +56,9 @@ void build_city_scene(Scene& scene) {
     GameObject& man = make_player_character(scene, Gender::man, feet, 36.3f);
     GameObject& woman = make_player_character(scene, Gender::woman, feet, 36.3f);
     // Until a character is chosen, the man walks the city.
+    // Walkers jump under the tree crowns, not into them.
+    for (GameObject* c : {&man, &woman})
+        c->get_component<CharacterMotor>()->collision_layers &= ~(1u << city_layers::camera_only);
     const int chosen = read(scene.engine().prefs(), keys::sexual_character);
     GameObject& player = chosen == 2 ? woman : man;
     (chosen == 2 ? man : woman).set_active(false);
@@ -68,6 +73,8 @@ void build_city_scene(Scene& scene) {
     make_walking_camera(camera, player).wall_layers &= ~(1u << kSeaBoundaryLayer);
 
     GameObject& car = make_player_car(scene, {992.9f, 20.0f, 1130.6f}, 90.0f, {}, &game_sounds());
+    // The wheels, and a car put back on its wheels, stand on the ground, never on a crown.
+    car.get_component<CarController>()->ground_layers &= ~(1u << city_layers::camera_only);
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
     // The ear rides with whichever camera is shown: driving, the car is heard from behind it.

@@ -14,6 +14,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/instanced_mesh_renderer.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -97,6 +98,25 @@ void flat_ground(Scene& scene) {
     mesh.add_box({600, 19, 450}, {1600, 20, 1460}, glm::vec4(0.35f, 0.55f, 0.3f, 1.0f));
     ground.add_component<MeshRenderer>(Mesh::make(mesh));
     ground.add_component<BoxCollider>(glm::vec3(1000, 1, 1010), glm::vec3(1100, 19.5f, 955));
+}
+// A box a little inside each crown, so the cameras stay out of the leaves.
+void add_tree_crowns(Scene& scene, GameObject& parent, const CityLayout& layout) {
+    PhysicsWorld& physics = scene.system<PhysicsWorld>();
+    for (int layer = 0; layer < 32; ++layer) physics.set_layers_collide(city_layers::camera_only, layer, false);
+    for (const PropPlacement& p : layout.props) {
+        glm::vec3 center, half;
+        switch (p.kind) {
+            case PropKind::tree_round: center = {0.2f, 4.0f, -0.1f}, half = {2.0f, 2.0f, 2.0f}; break;
+            case PropKind::tree_cone: center = {0.0f, 3.4f, 0.0f}, half = {1.3f, 1.5f, 1.3f}; break;
+            case PropKind::tree_palm: center = {0.0f, 5.9f, 0.36f}, half = {2.4f, 0.6f, 2.4f}; break;
+            default: continue;
+        }
+        GameObject& o = scene.create_object("TreeCrown", &parent);
+        o.set_layer(city_layers::camera_only);
+        o.transform().set_position(p.position);
+        o.transform().set_euler_angles({0.0f, p.heading_deg, 0.0f});
+        o.add_component<BoxCollider>(half * 2.0f * p.scale, center * p.scale);
+    }
 }
 }  // namespace
 
@@ -199,6 +219,7 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
                                                             : glm::vec3(p.radius, p.half_extents.y, p.radius);
         o.add_component<BoxCollider>(half * 2.0f);
     }
+    add_tree_crowns(scene, solids, *city->layout);
     add_sea_boundary(scene, root, *city->layout, ground_material);
     set_city_lighting(scene);
 }

@@ -18,6 +18,9 @@ inline constexpr int buildings = 8;
 inline constexpr int props = 9;  // trees, lamps, benches
 inline constexpr int small_props = 10;  // bins, hydrants, bollards
 inline constexpr int water = 4;
+// Tree crowns: only the cameras meet them (bodies pass through, walkers and
+// cars stay on the ground under them).
+inline constexpr int camera_only = 12;
 }  // namespace city_layers
 
 // The city layout from content/data, read once per run: it never changes

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "engine/core/clock.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/bullet_convert.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -61,7 +64,8 @@ void WalkingCamera::snap() {
     wanted_pitch_ = pitch_ = std::clamp(pitch_, min_pitch, max_pitch);
     pivot_ = target_pivot();
     last_target_ = target->transform().position();
-    current_distance_ = allowed_distance(pivot_, back_direction(yaw_, pitch_));
+    lift_ = wanted_lift(pivot_);
+    current_distance_ = allowed_distance(pivot_, back_direction(yaw_, pitch_ + lift_));
     place(pivot_, current_distance_);
     placed_ = true;
     since_drag_ = 1e9f;
@@ -127,18 +131,56 @@ void WalkingCamera::recenter(float dt) {
     wanted_yaw_ += angle_delta(wanted_yaw_, heading) * k;
 }
 
-float WalkingCamera::allowed_distance(glm::vec3 pivot, glm::vec3 back) const {
+float WalkingCamera::allowed_distance(glm::vec3 pivot, glm::vec3 back, float* face) const {
+    if (face) *face = distance;
     if (!avoid_walls) return distance;
     PhysicsWorld* physics = scene().find_system<PhysicsWorld>();
     if (!physics) return distance;
     const Rigidbody* own = target ? target->get_component<Rigidbody>() : nullptr;
-    const auto hit = physics->sphere_cast(pivot, wall_radius, back, distance, wall_layers, QueryTriggers::ignore, own);
+    auto hit = physics->sphere_cast(pivot, wall_radius, back, distance, wall_layers, QueryTriggers::ignore, own);
+    float skipped = 0.0f;
+    if (hit && hit->rigidbody && hit->rigidbody != own && hit->bullet_object &&
+        glm::length(hit->rigidbody->velocity()) > 1.0f) {
+        // Something going by (a car): looked through, unless the camera would
+        // stand inside it; whatever stands beyond it counts. A car standing
+        // still is a wall like any other.
+        btVector3 lo, hi;
+        hit->bullet_object->getCollisionShape()->getAabb(hit->bullet_object->getWorldTransform(), lo, hi);
+        const glm::vec3 eye = pivot + back * std::max(current_distance_, hit->distance);
+        const glm::vec3 pad(wall_radius + 0.2f);
+        const bool inside = glm::all(glm::greaterThan(eye, to_glm(lo) - pad)) && glm::all(glm::lessThan(eye, to_glm(hi) + pad));
+        if (!inside) {
+            skipped = hit->distance;
+            const glm::vec3 from = pivot + back * skipped;
+            hit = physics->sphere_cast(from, wall_radius, back, distance - skipped, wall_layers, QueryTriggers::ignore,
+                                       hit->rigidbody);
+        }
+    }
     if (!hit) return distance;
-    return std::clamp(hit->distance - 0.05f, min_distance, distance);
+    const float at = hit->distance + skipped;
+    if (face) *face = std::clamp(at + wall_radius * 0.6f, min_distance, distance);
+    return std::clamp(at - 0.05f, min_distance, distance);
+}
+
+float WalkingCamera::wanted_lift(glm::vec3 pivot) const {
+    if (!avoid_walls || allowed_distance(pivot, back_direction(yaw_, pitch_)) >= comfort_distance) return 0.0f;
+    // Up in four steps to the steepest pitch, the first that has room enough.
+    const float room = std::max(0.0f, max_pitch - pitch_);
+    float best = 0.0f, best_room = 0.0f;
+    for (int i = 1; i <= 4; ++i) {
+        const float lift = room * static_cast<float>(i) / 4.0f;
+        const float d = allowed_distance(pivot, back_direction(yaw_, pitch_ + lift));
+        if (d >= comfort_distance) return lift;
+        if (d > best_room + 0.2f) {
+            best = lift;
+            best_room = d;
+        }
+    }
+    return best;
 }
 
 void WalkingCamera::place(glm::vec3 pivot, float dist) {
-    transform().set_position(pivot + back_direction(yaw_, pitch_) * dist);
+    transform().set_position(pivot + back_direction(yaw_, pitch_ + lift_) * dist);
     transform().look_at(pivot);
 }
 
@@ -161,12 +203,18 @@ void WalkingCamera::late_update() {
     // A big jump (a teleport) is not followed through the city.
     if (glm::distance(pivot_, target_pivot()) > 10.0f) pivot_ = target_pivot();
 
-    const glm::vec3 back = back_direction(yaw_, pitch_);
-    const float allowed = allowed_distance(pivot_, back);
-    if (allowed < current_distance_)
-        current_distance_ = allowed;  // in at once: never inside the wall
-    else
-        current_distance_ += (allowed - current_distance_) * follow(dt, 0.35f);
+    lift_ += (wanted_lift(pivot_) - lift_) * follow(dt, lift_time);
+    const glm::vec3 back = back_direction(yaw_, pitch_ + lift_);
+    float face = distance;
+    const float allowed = allowed_distance(pivot_, back, &face);
+    if (allowed < current_distance_) {
+        // In quickly but without a jump, and never so far out that the
+        // camera's point is inside what came between.
+        current_distance_ += (allowed - current_distance_) * follow(dt, pull_in_time);
+        current_distance_ = std::min(current_distance_, face);
+    } else {
+        current_distance_ += (allowed - current_distance_) * follow(dt, ease_out_time);
+    }
     place(pivot_, current_distance_);
 }
 

@@ -9,7 +9,10 @@
 // everything it follows is damped (the pivot, the orbit, the distance), so
 // nothing jitters. With a physics world in the scene it keeps out of walls:
 // a sphere is cast from the pivot toward the camera and the camera stops
-// short of the first thing hit, pulling in at once and easing back out.
+// short of the first thing hit, pulling in quickly (never past the thing's
+// face) and easing back out. When that leaves it closer than
+// `comfort_distance` (a car going by right behind the player), it rises to
+// look from above instead of pressing against the player's head.
 #include <cstdint>
 #include <optional>
 
@@ -43,6 +46,10 @@ public:
     bool avoid_walls = true;
     float wall_radius = 0.25f;
     std::uint32_t wall_layers = 0xFFFFFFFFu;
+    float comfort_distance = 1.8f;
+    float pull_in_time = 0.05f;   // seconds to ~63% when something comes between
+    float ease_out_time = 0.35f;  // ... and back out once it has gone
+    float lift_time = 0.15f;
 
     // Where the view points: yaw as a heading in degrees (0 looks along +z),
     // pitch positive looking down.
@@ -54,6 +61,8 @@ public:
     void snap();
     // Distance the camera keeps now (shorter than `distance` near walls).
     float current_distance() const { return current_distance_; }
+    // Degrees the view has risen above the player's pitch to see over something close.
+    float lift() const { return lift_; }
     // The pointer dragging the view, if any.
     std::optional<int> drag_pointer() const { return drag_pointer_; }
 
@@ -64,7 +73,10 @@ private:
     glm::vec3 target_pivot() const;
     void read_orbit_input(float dt);
     void recenter(float dt);
-    float allowed_distance(glm::vec3 pivot, glm::vec3 back) const;
+    // How far back the camera may stand along `back`; `face` gets the distance
+    // at which the camera's point would touch what is there.
+    float allowed_distance(glm::vec3 pivot, glm::vec3 back, float* face = nullptr) const;
+    float wanted_lift(glm::vec3 pivot) const;
     void place(glm::vec3 pivot, float dist);
 
     float yaw_ = 0.0f;
@@ -74,6 +86,7 @@ private:
     glm::vec3 pivot_{0.0f};
     glm::vec3 last_target_{0.0f};
     float current_distance_ = 0.0f;
+    float lift_ = 0.0f;
     float since_drag_ = 1e9f;
     std::optional<int> drag_pointer_;
     bool placed_ = false;

@@ -15,7 +15,8 @@ namespace talmesa {
 
 namespace {
 
-constexpr float kProbeRadius = 0.2f;
+// About as far as the corners of the near plane reach from the eye.
+constexpr float kProbeRadius = 0.32f;
 
 // Fraction of the way to close in one frame at `rate` per second, whatever the frame time.
 float ease(float rate, float dt) { return 1.0f - std::exp(-std::max(rate, 0.0f) * dt); }
@@ -79,18 +80,99 @@ glm::vec3 CarFollowCamera::wanted_offset(const CarCameraView& view, float yaw) c
     return glm::vec3(-std::sin(yaw) * view.distance, view.height, -std::cos(yaw) * view.distance);
 }
 
-glm::vec3 CarFollowCamera::clear_of_walls(glm::vec3 from, glm::vec3 to) const {
+float CarFollowCamera::clear_distance(glm::vec3 pivot, glm::vec3 dir, float length, float* face) const {
+    *face = length;
     PhysicsWorld* world = scene().find_system<PhysicsWorld>();
-    if (!world) return to;
-    const glm::vec3 along = to - from;
-    const float length = glm::length(along);
-    if (length < 1e-3f) return to;
+    if (!world || !avoid_walls) return length;
     const Rigidbody* own = target ? target->get_component<Rigidbody>() : nullptr;
     // A ball rather than a ray, so the near plane stays off the wall too.
-    auto hit = world->sphere_cast(from, kProbeRadius, along, length + wall_margin, wall_layers, QueryTriggers::ignore, own);
-    if (!hit) return to;
-    const float keep = std::max(hit->distance - wall_margin, 0.3f);
-    return from + along / length * std::min(keep, length);
+    auto hit = world->sphere_cast(pivot, kProbeRadius, dir, length + wall_margin, wall_layers, QueryTriggers::ignore, own);
+    if (!hit) return length;
+    *face = std::min(length, hit->distance);
+    return std::clamp(hit->distance - wall_margin, 0.0f, length);
+}
+
+float CarFollowCamera::out_of_car(glm::vec3 pivot, glm::vec3 dir) const {
+    const Transform& ct = target->transform();
+    const glm::vec3 p = ct.inverse_transform_point(pivot);
+    const glm::vec3 d = glm::inverse(ct.rotation()) * dir;
+    float exit = 1e6f;
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) < 1e-5f) continue;
+        const float t = ((d[a] > 0.0f ? body_max[a] : body_min[a]) - p[a]) / d[a];
+        exit = std::min(exit, std::max(t, 0.0f));
+    }
+    return exit + body_clearance;
+}
+
+glm::vec3 CarFollowCamera::chase_eye(glm::vec3 pivot, glm::vec3 wanted_eye, bool snap, float dt) {
+    const glm::vec3 back = wanted_eye - pivot;
+    const float length = glm::length(back);
+    if (length < 1e-3f) return wanted_eye;
+    glm::vec3 flat{back.x, 0.0f, back.z};
+    const float flat_len = glm::length(flat);
+    flat = flat_len > 1e-4f ? flat / flat_len : glm::vec3(0.0f, 0.0f, -1.0f);
+    const float base = std::atan2(back.y, flat_len);
+    const float top = std::max(base, glm::radians(max_lift_degrees));
+    auto direction = [&](float lift) {
+        const float e = std::min(base + lift, top);
+        return flat * std::cos(e) + glm::vec3(0.0f, std::sin(e), 0.0f);
+    };
+
+    // The lowest rise at which the camera fits between the car and whatever is behind it.
+    float wanted_lift = 0.0f;
+    float face = length;
+    if (avoid_walls) {
+        float best_margin = -1e6f;
+        constexpr int kSteps = 5;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float lift = (top - base) * static_cast<float>(i) / kSteps;
+            const glm::vec3 dir = direction(lift);
+            const float margin = clear_distance(pivot, dir, length, &face) - out_of_car(pivot, dir);
+            if (margin >= 0.0f) {
+                wanted_lift = lift;
+                break;
+            }
+            if (margin > best_margin) {
+                best_margin = margin;
+                wanted_lift = lift;
+            }
+        }
+    }
+    // With nothing to keep clear of, the view is simply where it wants to be.
+    if (!avoid_walls) snap = true;
+    lift_ = snap ? wanted_lift : lift_ + (wanted_lift - lift_) * ease(lift_rate, dt);
+
+    const glm::vec3 dir = direction(lift_);
+    const float clear = clear_distance(pivot, dir, length, &face);
+    // Out of the car's space comes first; a wall nearer than that wins over it.
+    const float wanted = std::min(std::max(clear, std::min(out_of_car(pivot, dir), face)), length);
+    if (snap || reach_ < 0.0f)
+        reach_ = wanted;
+    else if (wanted < reach_)
+        reach_ = std::min(reach_ + (wanted - reach_) * ease(pull_in_rate, dt), face);
+    else
+        reach_ += (wanted - reach_) * ease(ease_out_rate, dt);
+    return pivot + dir * reach_;
+}
+
+void CarFollowCamera::shake(float strength, float seconds) {
+    // A harder knock replaces a dying one; a softer one does not cut a hard one short.
+    if (strength * seconds < shake_strength_ * shake_time_) return;
+    shake_strength_ = strength;
+    shake_time_ = shake_length_ = std::max(seconds, 1e-3f);
+}
+
+glm::vec3 CarFollowCamera::shake_offset(float dt) {
+    if (shake_time_ <= 0.0f) return glm::vec3(0.0f);
+    shake_time_ = std::max(0.0f, shake_time_ - dt);
+    shake_phase_ += dt;
+    const float k = shake_strength_ * (shake_time_ / shake_length_);
+    // Two unrelated wobbles per axis read as a knock, not as a swing.
+    const float t = shake_phase_;
+    return k * glm::vec3(std::sin(t * 53.0f) * 0.6f + std::sin(t * 31.0f) * 0.4f,
+                         std::sin(t * 61.0f + 1.3f) * 0.7f + std::sin(t * 23.0f) * 0.3f,
+                         std::sin(t * 47.0f + 2.1f) * 0.3f);
 }
 
 void CarFollowCamera::late_update() {
@@ -107,7 +189,7 @@ void CarFollowCamera::late_update() {
         const glm::vec3 eye = ct.transform_point(glm::vec3(0.0f, view.height, -view.distance));
         const glm::vec3 at = ct.transform_point(glm::vec3(0.0f, view.look_height, view.look_ahead));
         look_ = look_rotation(at - eye);
-        me.set_position_and_rotation(eye, look_);
+        me.set_position_and_rotation(eye + shake_offset(dt) * 0.4f, look_);
         yaw_ = heading_of(car_fwd);
         focus_y_ = car_pos.y;
         fov_ = view.fov_degrees;
@@ -125,9 +207,8 @@ void CarFollowCamera::late_update() {
         }
         const glm::vec3 focus{car_pos.x, focus_y_, car_pos.z};
         const glm::vec3 ahead{std::sin(yaw_), 0.0f, std::cos(yaw_)};
-        glm::vec3 eye = focus + wanted_offset(view, yaw_);
         const glm::vec3 pivot = focus + glm::vec3(0.0f, view.look_height, 0.0f);
-        if (avoid_walls) eye = clear_of_walls(pivot, eye);
+        const glm::vec3 eye = chase_eye(pivot, focus + wanted_offset(view, yaw_), snap_pending_ || was_mounted_, dt);
         const glm::vec3 at = pivot + ahead * view.look_ahead;
         const glm::quat wanted = look_rotation(at - eye);
         if (snap_pending_ || was_mounted_) {
@@ -137,7 +218,7 @@ void CarFollowCamera::late_update() {
             look_ = glm::slerp(look_, wanted, ease(view.look_damping, dt));
             fov_ += (view.fov_degrees - fov_) * ease(4.0f, dt);
         }
-        me.set_position_and_rotation(eye, look_);
+        me.set_position_and_rotation(eye + shake_offset(dt), look_);
         was_mounted_ = false;
     }
     snap_pending_ = false;

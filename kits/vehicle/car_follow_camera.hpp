@@ -43,10 +43,26 @@ public:
     Handle<GameObject> target;
     CarCameraView main_view;
     std::vector<CarCameraView> extra_views;
-    // Pulls in so walls between the car and the camera never hide the car.
+    // Pulls in so walls between the car and the camera never hide the car;
+    // when pulling in would put the camera into the car itself (a wall right
+    // behind it), it rises over the car instead, smoothly both ways.
     bool avoid_walls = true;
     float wall_margin = 0.25f;
     std::uint32_t wall_layers = 0xFFFFFFFFu;
+    // The car's own space (car frame), which the camera and its near plane keep out of.
+    glm::vec3 body_min{-1.0f, -0.6f, -2.3f};
+    glm::vec3 body_max{1.0f, 1.05f, 2.3f};
+    float body_clearance = 0.4f;
+    float pull_in_rate = 14.0f;  // per second
+    float ease_out_rate = 3.0f;
+    float lift_rate = 8.0f;
+    float max_lift_degrees = 65.0f;
+
+    // A short shake (a crash): `strength` in metres, dying away over `seconds`.
+    void shake(float strength, float seconds = 0.45f);
+    float shake_left() const { return shake_time_; }
+    // Degrees the view has risen to clear something behind the car.
+    float lift_degrees() const { return glm::degrees(lift_); }
 
     // The usual views: a chase view, a close and a far chase, a bonnet view.
     static CarCameraView chase_view();
@@ -70,7 +86,12 @@ public:
 
 private:
     glm::vec3 wanted_offset(const CarCameraView& view, float yaw) const;
-    glm::vec3 clear_of_walls(glm::vec3 from, glm::vec3 to) const;
+    // Clear distance from the pivot along `dir` (unit), up to `length`; `face` where the camera's point would touch.
+    float clear_distance(glm::vec3 pivot, glm::vec3 dir, float length, float* face) const;
+    // Distance from the pivot along `dir` to leave the car's own space, plus the clearance.
+    float out_of_car(glm::vec3 pivot, glm::vec3 dir) const;
+    glm::vec3 chase_eye(glm::vec3 pivot, glm::vec3 wanted_eye, bool snap, float dt);
+    glm::vec3 shake_offset(float dt);
 
     int view_index_ = 0;
     bool snap_pending_ = true;
@@ -78,6 +99,9 @@ private:
     float yaw_ = 0.0f;         // smoothed heading the offset hangs from (radians)
     float focus_y_ = 0.0f;     // smoothed height of the car
     float fov_ = 60.0f;
+    float lift_ = 0.0f;       // radians the offset is raised
+    float reach_ = -1.0f;     // metres from the pivot now; < 0 before the first frame
+    float shake_strength_ = 0.0f, shake_time_ = 0.0f, shake_length_ = 0.0f, shake_phase_ = 0.0f;
     glm::quat look_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

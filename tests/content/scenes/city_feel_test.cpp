@@ -243,6 +243,31 @@ TEST(CitySound, TheEarIsAtWhicheverCameraIsShown) {
     EXPECT_GT(quietest, 0.5f * loudest) << "the engine does not fade as the car drives away from where it started";
 }
 
+// --- cameras ---
+
+TEST(CityCameras, TheWalkingCameraStaysOutOfTreeCrowns) {
+    City c;
+    auto layout = shared_city_layout(c.h.log());
+    int checked = 0;
+    for (const PropPlacement& tree : layout->props) {
+        if (tree.kind != PropKind::tree_round || checked >= 3) continue;
+        // The player 2.5 m from the trunk with the view swung round over the tree.
+        const glm::vec3 at = tree.position + glm::vec3(0.0f, 0.1f, 2.5f);
+        c.player->get_component<CharacterMotor>()->teleport(at, 0.0f);
+        c.h.step_seconds(0.3);
+        auto* cam = c.h.get("Main Camera").get_component<WalkingCamera>();
+        cam->set_orbit(0.0f, 30.0f);
+        c.h.step_seconds(0.6);
+        const glm::vec3 blob = tree.position + glm::vec3(0.0f, 3.7f, 0.0f) * tree.scale;
+        const glm::vec3 radii = glm::vec3(2.3f, 2.0f, 2.3f) * tree.scale * 0.85f;
+        const glm::vec3 q = (c.h.get("Main Camera").transform().position() - blob) / radii;
+        EXPECT_GT(glm::length(q), 1.0f) << "inside the crown of the tree at " << tree.position.x << ", "
+                                        << tree.position.z;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
 // --- the sea ---
 
 // Walks the player with the keys along `heading` for `seconds`, facing it.

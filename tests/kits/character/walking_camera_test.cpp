@@ -2,12 +2,14 @@
 // keeping out of walls, drifting back behind a walking target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -169,6 +171,66 @@ TEST_F(CharacterWalkingCameraTest, KeepsOutOfWallsAndEasesBackOut) {
     EXPECT_GT(cam->current_distance(), right_after + 0.5f);  // eases, doesn't pop...
     EXPECT_NEAR(cam->current_distance(), cam->distance, 0.05f);  // ...back to its place
 }
+
+// A van-sized box driving across right behind the target.
+class Crossing : public Component {
+public:
+    float speed = 8.0f;
+    void update() override {
+        transform().set_position(transform().position() + glm::vec3(speed * clock().delta_time(), 0, 0));
+    }
+};
+
+struct VanCase {
+    const char* name;
+    float speed;  // m/s across behind the target; 0 stands right behind it
+};
+
+class CharacterWalkingCameraVan : public CharacterWalkingCameraTest, public ::testing::WithParamInterface<VanCase> {};
+
+TEST_P(CharacterWalkingCameraVan, NeitherJamsTheViewNorGetsInsideIt) {
+    const VanCase v = GetParam();
+    GameObject* car = nullptr;
+    h.load_fixture([&](Scene& s) {
+        s.system<PhysicsWorld>();
+        GameObject& target = s.create_object("target");
+        walker = &target.add_component<Walker>();
+        car = &s.create_object("car");
+        car->transform().set_position({v.speed > 0.0f ? -15.0f : 0.0f, 1.2f, -1.9f});
+        car->add_component<Rigidbody>(1200.0f).set_kinematic(true);
+        car->add_component<BoxCollider>(glm::vec3(4.3f, 2.4f, 1.8f));
+        car->add_component<Crossing>().speed = v.speed;
+        GameObject& c = s.create_object("camera");
+        c.add_component<Camera>();
+        cam = &c.add_component<WalkingCamera>();
+        cam->target = target;
+    });
+    h.step();
+    glm::vec3 last = cam_pos();
+    float worst_step = 0.0f, closest = 1e9f, nearest_outside = 1e9f;
+    for (int i = 0; i < 240; ++i) {
+        h.step();
+        worst_step = std::max(worst_step, glm::distance(cam_pos(), last));
+        last = cam_pos();
+        closest = std::min(closest, glm::distance(cam_pos(), pivot()));
+        const glm::vec3 local = glm::abs(cam_pos() - car->transform().position()) - glm::vec3(2.15f, 1.2f, 0.9f);
+        nearest_outside = std::min(nearest_outside, std::max({local.x, local.y, local.z}));
+    }
+    EXPECT_GT(nearest_outside, 0.05f) << "the camera's point never went inside the car";
+    EXPECT_GT(closest, 1.5f) << "it rose over the car instead of pressing against the head";
+    EXPECT_LT(worst_step, 0.35f) << "no jumps";
+    if (v.speed > 0.0f) {
+        EXPECT_LT(cam->lift(), 1.0f) << "it settled back once the van had gone";
+        EXPECT_NEAR(cam->current_distance(), cam->distance, 0.05f);
+    } else {
+        EXPECT_GT(cam->lift(), 10.0f) << "it looks down over the van";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vans, CharacterWalkingCameraVan,
+                         ::testing::Values(VanCase{"going_by", 8.0f}, VanCase{"standing", 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 
 TEST_F(CharacterWalkingCameraTest, DriftsBackBehindAWalkingTargetAfterADrag) {
     build();

@@ -1,9 +1,14 @@
 // The car-follow camera: where it sits, how smoothly it follows, its views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "engine/physics/box_collider.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 #include "tests/kits/vehicle/vehicle_rig.hpp"
 
@@ -135,6 +140,109 @@ TEST(VehicleCamera, PullsInFrontOfAWallBehindTheCar) {
     r.follow->avoid_walls = false;
     r.rig.h.step(2);
     EXPECT_LT(r.eye().z, -1900.0f - 4.0f);
+}
+
+// The four corners and the middle of the camera's near plane.
+std::vector<glm::vec3> near_plane(const GameObject& camera_object) {
+    const Camera& cam = *camera_object.get_component<Camera>();
+    const Transform& t = camera_object.transform();
+    const float h = cam.near_distance * std::tan(glm::radians(cam.fov_degrees) * 0.5f);
+    const float w = h * 16.0f / 9.0f;
+    const glm::vec3 c = t.position() + t.forward() * cam.near_distance;
+    return {c, c + t.right() * w + t.up() * h, c - t.right() * w + t.up() * h, c + t.right() * w - t.up() * h,
+            c - t.right() * w - t.up() * h};
+}
+
+// How far a world point is outside the drawn car (its shell's and glass's box; negative inside).
+float outside_car(const GameObject& car, glm::vec3 world) {
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const char* part : {"body", "glass"}) {
+        const Mesh& mesh = *car.find_descendant(part)->get_component<MeshRenderer>()->mesh();
+        lo = glm::min(lo, mesh.bounds_min());
+        hi = glm::max(hi, mesh.bounds_max());
+    }
+    const glm::vec3 local = car.transform().inverse_transform_point(world);
+    const glm::vec3 d = glm::max(lo - local, local - hi);
+    return std::max({d.x, d.y, d.z});
+}
+
+float outside(const BoxCollider& box, glm::vec3 world) {
+    const glm::vec3 local = box.game_object().transform().inverse_transform_point(world) - box.center();
+    const glm::vec3 d = glm::abs(local) - box.size() * 0.5f;
+    return std::max({d.x, d.y, d.z});
+}
+
+struct WallBehind {
+    float gap;     // metres from the back bumper
+    float height;  // of the wall
+    float turn = 0.0f;    // degrees the wall is turned from square to the car
+    float width = 20.0f;  // a post when narrow
+    bool along_left = false;  // the wall runs along the car's left side instead, and the car is spun
+                              // round to the right, so the camera swings round through it
+};
+
+class VehicleCameraWallBehind : public ::testing::TestWithParam<WallBehind> {};
+
+TEST_P(VehicleCameraWallBehind, KeepsTheNearPlaneOutOfTheCarAndTheWall) {
+    const WallBehind w = GetParam();
+    const float face = -1900.0f - 2.14f - w.gap;  // the car's tail is 2.14 m behind its origin
+    CameraRig r([&](Scene& s) {
+        if (w.along_left) {
+            vehicle_testing::add_static_box(s, "wall", {-0.9f - w.gap - 0.5f, w.height * 0.5f, -1900.0f},
+                                            {1.0f, w.height, 30.0f});
+            return;
+        }
+        GameObject& o = vehicle_testing::add_static_box(s, "wall", {0.0f, w.height * 0.5f, face - 0.5f},
+                                                        {w.width, w.height, 1.0f});
+        o.transform().set_euler_angles({0.0f, w.turn, 0.0f});
+    });
+    const GameObject& wall = *r.rig.h.scene().find("wall");
+    const BoxCollider& wall_box = *wall.get_component<BoxCollider>();
+    glm::vec3 last = r.eye();
+    float worst_step = 0.0f;
+    // Standing, then backing slowly toward the wall and stopping.
+    for (int i = 0; i < 150; ++i) {
+        if (i == 30 && w.along_left) {
+            Transform& t = r.rig.car->transform();
+            t.set_rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)) * t.rotation());
+        }
+        if (i == 30 && !w.along_left) r.rig.drive({-0.25f, 0.0f, false, false});
+        if (i == 60) r.rig.drive({0.0f, 0.0f, false, false});
+        r.rig.h.step();
+        for (const glm::vec3& p : near_plane(*r.camera_object)) {
+            ASSERT_GT(outside_car(*r.rig.car, p), 0.0f) << "frame " << i;
+            ASSERT_GT(outside(wall_box, p), 0.0f) << "frame " << i;
+        }
+        if (i > 0) worst_step = std::max(worst_step, glm::distance(r.eye(), last));
+        last = r.eye();
+    }
+    if (!w.along_left) {
+        EXPECT_LT(worst_step, 0.3f) << "no jumps";
+    }
+    // Still looking at the car.
+    const glm::vec3 to_car = glm::normalize(r.rig.position() - r.eye());
+    EXPECT_GT(glm::dot(r.camera_object->transform().forward(), to_car), 0.7f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, VehicleCameraWallBehind,
+                         ::testing::Values(WallBehind{0.3f, 4.0f}, WallBehind{0.8f, 4.0f}, WallBehind{1.6f, 4.0f},
+                                           WallBehind{3.0f, 4.0f}, WallBehind{0.5f, 12.0f},
+                                           WallBehind{0.5f, 1.0f}, WallBehind{0.0f, 4.0f},
+                                           WallBehind{1.5f, 4.0f, 40.0f, 4.0f}, WallBehind{0.5f, 4.0f, 0.0f, 0.6f},
+                                           WallBehind{0.4f, 4.0f, 0.0f, 0.0f, true}));
+
+TEST(VehicleCamera, ShakesAfterAKnockAndSettlesBack) {
+    CameraRig r;
+    const glm::vec3 steady = r.eye();
+    r.follow->shake(0.3f, 0.4f);
+    float most = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        r.rig.h.step();
+        most = std::max(most, glm::distance(r.eye(), steady));
+    }
+    EXPECT_GT(most, 0.05f);
+    r.rig.h.step(30);
+    EXPECT_LT(glm::distance(r.eye(), steady), 1e-3f);
 }
 
 TEST(VehicleCamera, BonnetViewRidesOnTheCar) {

@@ -256,7 +256,8 @@ CityHouses add_city_houses(Scene& scene, const CityLayout* layout, const CityHud
         // sign, the ring, the seller, and its mark on the map.
         GameObject& sale_object = scene.create_object("house_sale_0" + std::to_string(number));
         sale_object.transform().set_position_and_rotation(place->door, heading_rotation(place->heading_deg));
-        sale_object.add_component<BoxCollider>(glm::vec3(3.6f, 3.0f, 3.6f), glm::vec3(0.0f, 1.5f, 0.0f))
+        // From just past the ring to the wall, so a player who walks right up to the door still can buy.
+        sale_object.add_component<BoxCollider>(glm::vec3(3.6f, 3.0f, 4.6f), glm::vec3(0.0f, 1.5f, -0.5f))
             .set_trigger(true);
         add_voice(sale_object);
         mesh_object(scene, "sale_sign", &sale_object, std::move(models.sale_sign));

@@ -152,5 +152,47 @@ TEST(CityProperty, TheStartHintComesUpAtTheStartOfANewGameOnlyOnce) {
     }
 }
 
+TEST(CityProperty, EveryHintRaisedInTheCityComesUpWithItsOwnTextInBothLanguages) {
+    struct Case {
+        int number;
+        const char* en_title;
+        const char* ru_title;
+    };
+    const Case cases[] = {
+        {0, "Welcome to the city!", "Добро пожаловать в город!"},
+        {1, "Your car", "Твоя машина"},
+        {2, "Houses for sale", "Дома на продажу"},
+        {3, "A home of your own!", "Свой дом!"},
+        {4, "A home of your own!", "Свой дом!"},
+        {5, "A home of your own!", "Свой дом!"},
+        {6, "Where is your car?", "Где твоя машина?"},
+    };
+    for (const float language : {0.0f, 1.0f}) {
+        Harness h;
+        h.prefs().set_float("language", language);
+        set_flag(h.prefs(), keys::startPrompt_save);
+        h.load_scene(scene_numbers::city);
+        h.step();
+        GameObject* window = any_named(h.scene(), "prompt_window");
+        ASSERT_NE(window, nullptr);
+        std::string last_body;
+        for (const Case& c : cases) {
+            UIGame_promt::prompt_nomber = c.number;
+            UIGame_promt::prompt_active = true;
+            UIGame_promt::prompt_stopactive = true;
+            h.step_seconds(1.05);
+            ASSERT_TRUE(window->active()) << c.number;
+            EXPECT_EQ(window->find_descendant("prompt_name")->get_component<UiText>()->text,
+                      language == 1.0f ? c.ru_title : c.en_title)
+                << c.number;
+            const std::string body = window->find_descendant("prompt_content")->get_component<UiText>()->text;
+            EXPECT_FALSE(body.empty()) << c.number;
+            EXPECT_NE(body, last_body) << c.number << " has a body of its own";
+            EXPECT_EQ(body.find("prompts."), std::string::npos) << "an id, not a text: " << body;
+            last_body = body;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talmesa

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "content/economy/coin_spots.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -250,9 +251,19 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
         return 1;
     }
 
-    // The city's layout likewise: a broken one is an error, never an empty city.
+    // The city's layout, coin places and settings likewise: broken ones are an
+    // error, never an empty city or quietly built-in addresses.
     if (const std::string city_error = city_data_error(); !city_error.empty()) {
         log.line("talmesa: the city does not load: " + city_error);
+        return 1;
+    }
+    if (const CoinSpotsResult coins = load_coin_spots(coin_spots_path()); !coins.ok()) {
+        log.line("talmesa: the coins do not load: " + coins.error);
+        return 1;
+    }
+    AppSettingsLoad settings_file = read_app_settings(content_data_dir() / "settings.json");
+    if (!settings_file.ok()) {
+        log.line("talmesa: the settings do not load: " + settings_file.error);
         return 1;
     }
 
@@ -265,7 +276,7 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     engine.provide<AudioSystem>(*audio);
     engine.provide<TextCatalogue>(texts.catalogue);
     // Addresses and identifiers come from the settings file, never from code.
-    AppSettings settings = load_app_settings(content_data_dir() / "settings.json", log);
+    AppSettings settings = std::move(settings_file.settings);
     engine.provide<AppSettings>(settings);
     SdlDeviceServices device(settings.app_identifier);
     engine.provide<DeviceServices>(device);

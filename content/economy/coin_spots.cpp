@@ -18,9 +18,19 @@ CoinSpotsResult failure(std::string_view source, std::string_view what) {
 }
 }  // namespace
 
+// Past this no coin stands in any city of ours, and a float no longer counts centimetres.
+constexpr float kFarthest = 100000.0f;
+
 CoinSpotsResult parse_coin_spots(std::string_view json_text, std::string_view source) {
-    const nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return failure(source, "not valid JSON");
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(json_text);
+    } catch (const nlohmann::json::exception& e) {
+        std::string what = e.what();
+        // nlohmann prefixes "[json.exception.parse_error.101] "; the rest says where.
+        if (const auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+        return failure(source, "not valid JSON: " + what);
+    }
     if (!doc.is_object()) return failure(source, "expected an object at the top");
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_number_integer() || format->get<int>() != 1)
@@ -32,7 +42,7 @@ CoinSpotsResult parse_coin_spots(std::string_view json_text, std::string_view so
     out.spots.reserve(coins->size());
     for (std::size_t i = 0; i < coins->size(); ++i) {
         const nlohmann::json& entry = (*coins)[i];
-        const std::string where = "coin " + std::to_string(i);
+        const std::string where = "coins[" + std::to_string(i) + "]";
         if (!entry.is_object()) return failure(source, where + " is not an object");
         const auto pos = entry.find("position");
         if (pos == entry.end() || !pos->is_array() || pos->size() != 3)
@@ -43,6 +53,7 @@ CoinSpotsResult parse_coin_spots(std::string_view json_text, std::string_view so
             if (!v.is_number()) return failure(source, where + ": \"position\" must be three numbers");
             p[k] = v.get<float>();
             if (!std::isfinite(p[k])) return failure(source, where + ": \"position\" is not finite");
+            if (std::abs(p[k]) > kFarthest) return failure(source, where + ".position: out of range");
         }
         out.spots.push_back(p);
     }

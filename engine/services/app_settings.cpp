@@ -14,32 +14,40 @@ std::filesystem::path content_data_dir() {
     return std::filesystem::path(TALMESA_SOURCE_DIR) / "content" / "data";
 }
 
-AppSettings load_app_settings(const std::filesystem::path& path, Log& log) {
-    AppSettings s;
-    std::ifstream in(path);
-    if (!in) {
-        log.line("settings: " + path.string() + " not found, using built-in defaults");
-        return s;
+AppSettingsLoad read_app_settings(const std::filesystem::path& path) {
+    AppSettingsLoad r;
+    AppSettings& s = r.settings;
+    auto fail = [&](const std::string& what) {
+        r.settings = AppSettings{};
+        r.error = path.string() + ": " + what;
+        return r;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("not found");
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        std::string what = e.what();
+        if (const auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+        return fail("not valid JSON: " + what);
     }
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        log.line("settings: " + path.string() + " is not valid JSON, using built-in defaults");
-        return s;
-    }
+    if (!j.is_object()) return fail("expected an object at the top");
+    std::string bad;
     auto text = [&](const char* key, std::string& out) {
         if (auto it = j.find(key); it != j.end()) {
             if (it->is_string())
                 out = it->get<std::string>();
-            else
-                log.line(std::string("settings: ") + key + " must be text; ignored");
+            else if (bad.empty())
+                bad = std::string(key) + ": must be text";
         }
     };
-    auto number = [&](const char* key, double& out) {
+    auto seconds = [&](const char* key, double& out) {
         if (auto it = j.find(key); it != j.end()) {
-            if (it->is_number() && it->get<double>() >= 0)
+            if (it->is_number() && it->get<double>() >= 0 && it->get<double>() <= 3600)
                 out = it->get<double>();
-            else
-                log.line(std::string("settings: ") + key + " must be a number of seconds; ignored");
+            else if (bad.empty())
+                bad = std::string(key) + ": must be a number of seconds, 0 to 3600";
         }
     };
     text("app_identifier", s.app_identifier);
@@ -47,9 +55,16 @@ AppSettings load_app_settings(const std::filesystem::path& path, Log& log) {
     text("privacy_policy_url", s.privacy_policy_url);
     text("store_page_url_prefix", s.store_page_url_prefix);
     text("connectivity_url", s.connectivity_url);
-    number("advert_length_seconds", s.advert_length_seconds);
-    number("advert_skippable_after", s.advert_skippable_after);
-    return s;
+    seconds("advert_length_seconds", s.advert_length_seconds);
+    seconds("advert_skippable_after", s.advert_skippable_after);
+    if (!bad.empty()) return fail(bad);
+    return r;
+}
+
+AppSettings load_app_settings(const std::filesystem::path& path, Log& log) {
+    AppSettingsLoad r = read_app_settings(path);
+    if (!r.ok()) log.line("settings: " + r.error + "; using built-in defaults");
+    return r.settings;
 }
 
 }  // namespace talmesa

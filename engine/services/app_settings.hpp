@@ -23,7 +23,15 @@ struct AppSettings {
 // The folder of the game's data files: $TALMESA_DATA if set, else the source tree's content/data.
 std::filesystem::path content_data_dir();
 
-// Reads `path`; a missing or malformed file is logged and the defaults above are used.
+struct AppSettingsLoad {
+    AppSettings settings;  // the defaults above where the file failed
+    std::string error;     // "FILE: where: what"; empty when the file was good
+    bool ok() const { return error.empty(); }
+};
+
+// Reads `path`: every fault names the file and the place.
+AppSettingsLoad read_app_settings(const std::filesystem::path& path);
+// The same; a missing or malformed file is logged and the defaults above are used.
 AppSettings load_app_settings(const std::filesystem::path& path, Log& log);
 
 }  // namespace talmesa

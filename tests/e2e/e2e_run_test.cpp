@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,23 +103,51 @@ TEST(E2EHeadless, SigtermEndsAnOpenEndedRunCleanly) {
     EXPECT_NE(log.find("stopped by signal 15"), std::string::npos) << log;
 }
 
-// The game's own city data out of range: a clear error naming the file and
-// the place and a non-zero exit, not an abort deep in the builders nor an
-// empty city.
-TEST(E2EHeadless, CityDataOutOfRangeStopsTheStartNamingFileAndPlace) {
-    const TempDir dir;
-    const auto data = dir / "city-data";
-    std::filesystem::copy(city_layout_path().parent_path(), data, std::filesystem::copy_options::recursive);
-    nlohmann::json city = nlohmann::json::parse(read_file(city_layout_path()));
-    city["lanes"][791]["points"][2][1] = 1e8;
-    std::ofstream(data / "city.json") << city.dump();
-    RunSettings s{with_data_dir(dir, {"--headless", "--scene", "2", "--frames", "30", "--seed", "3", "--dt", kDt}),
-                  dir.path()};
-    s.env = {{"TALMESA_DATA", data.string()}};
-    const RunResult r = testing::run_talmesa(s);
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 1) << r.err;
-    EXPECT_NE(r.err.find("city.json: lanes[791].points[2][1]: out of range"), std::string::npos) << r.err;
+// The game's own data broken: a clear error naming the file and the place and
+// a non-zero exit, not an abort deep in the builders, an empty city or
+// quietly built-in settings.
+TEST(E2EHeadless, BrokenGameDataStopsTheStartNamingFileAndPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"a lane point far out",
+         [](const std::filesystem::path& data) {
+             nlohmann::json city = nlohmann::json::parse(read_file(data / "city.json"));
+             city["lanes"][791]["points"][2][1] = 1e8;
+             std::ofstream(data / "city.json") << city.dump();
+         },
+         "city.json: lanes[791].points[2][1]: out of range"},
+        {"coins cut short",
+         [](const std::filesystem::path& data) {
+             const std::string coins = read_file(data / "coins.json");
+             std::ofstream(data / "coins.json") << coins.substr(0, coins.size() / 2);
+         },
+         "coins.json: not valid JSON: parse error at line"},
+        {"a setting of the wrong type",
+         [](const std::filesystem::path& data) {
+             nlohmann::json settings = nlohmann::json::parse(read_file(data / "settings.json"));
+             settings["connectivity_url"] = 80;
+             std::ofstream(data / "settings.json") << settings.dump();
+         },
+         "settings.json: connectivity_url: must be text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir dir;
+        const auto data = dir / "game-data";
+        std::filesystem::copy(city_layout_path().parent_path(), data, std::filesystem::copy_options::recursive);
+        c.spoil(data);
+        RunSettings s{with_data_dir(dir, {"--headless", "--scene", "2", "--frames", "30", "--seed", "3", "--dt", kDt}),
+                      dir.path()};
+        s.env = {{"TALMESA_DATA", data.string()}};
+        const RunResult r = testing::run_talmesa(s);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
 }
 
 TEST(E2ENoDisplay, AWindowedRunWithoutADisplaySaysWhatToDo) {

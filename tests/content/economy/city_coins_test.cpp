@@ -77,7 +77,9 @@ TEST(CoinSpots, ABadFileGivesNoSpotsAndSaysWhy) {
         {R"({"format": 2, "coins": []})", "\"format\""},
         {R"({"format": 1})", "\"coins\""},
         {R"({"format": 1, "coins": {"position": [1, 2, 3]}})", "\"coins\""},
-        {R"({"format": 1, "coins": [{"position": [1, 2, 3]}, 7]})", "coin 1"},
+        {R"({"format": 1, "coins": [{"position": [1, 2, 3]}, 7]})", "coins[1]"},
+        {R"({"format": 1, "coins": [{"position": [1, 2, 3]}, {"position": [1e8, 2, 3]}]})", "coins[1].position: out of range"},
+        {"{\"format\": 1,\n \"coins\": [}", "line 2, column 12"},  // a syntax error says where
         {R"({"format": 1, "coins": [{"position": [1, 2]}]})", "three numbers"},
         {R"({"format": 1, "coins": [{"position": [1, "2", 3]}]})", "three numbers"},
         {R"({"format": 1, "coins": [{"place": [1, 2, 3]}]})", "\"position\""},

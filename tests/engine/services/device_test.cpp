@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "engine/core/log.hpp"
 #include "engine/services/app_settings.hpp"
 #include "engine/services/device.hpp"
+#include "tests/engine/platform/temp_dir.hpp"
 
 namespace talmesa {
 namespace {
@@ -55,6 +57,32 @@ TEST(ServicesDevice, SettingsFileGivesEveryAddressAndBadFilesFallBack) {
     const AppSettings fallback = load_app_settings("/nonexistent/settings.json", log);
     EXPECT_TRUE(log.contains("not found"));
     EXPECT_EQ(fallback.app_identifier, AppSettings{}.app_identifier);
+}
+
+TEST(ServicesDevice, ABadSettingsFileNamesItselfAndThePlace) {
+    const testing::TempDir dir;
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"{\"app_identifier\": \"x\",\n \"connectivity_url\": }", "not valid JSON: parse error at line 2"},
+        {"{\"app_identifier\": \"x\",\n \"connectivity_url\": }", "line 2"},
+        {"[1, 2]", "expected an object at the top"},
+        {R"({"privacy_policy_url": 7})", "privacy_policy_url: must be text"},
+        {R"({"advert_length_seconds": -1})", "advert_length_seconds: must be a number of seconds"},
+        {R"({"advert_skippable_after": "5"})", "advert_skippable_after: must be a number of seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto file = dir / "settings.json";
+        std::ofstream(file) << c.text;
+        const AppSettingsLoad r = read_app_settings(file);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(file.string() + ": "), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_EQ(r.settings.app_identifier, AppSettings{}.app_identifier) << "all or nothing";
+    }
 }
 
 }  // namespace

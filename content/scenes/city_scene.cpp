@@ -10,6 +10,7 @@
 #include "content/scenes/city_hud.hpp"
 #include "content/scenes/city_people.hpp"
 #include "content/scenes/city_prompts.hpp"
+#include "content/scenes/city_terminal.hpp"
 #include "content/scenes/city_traffic.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/game_sounds.hpp"
@@ -104,6 +105,7 @@ void build_city_scene(Scene& scene) {
     }
     add_city_prompts(scene, hud, garage_object, prompt_places);
     add_city_houses(scene, layout.get(), hud, camera, *hud.minimap_camera);
+    add_rating_terminal_spawn(scene, layout.get());
 
     LocationCaption& caption = hud.location_text->game_object().add_component<LocationCaption>();
     caption.layout = layout;

@@ -85,7 +85,8 @@ void build_terminal(GameObject& root) {
     Scene& s = root.scene();
     GameObject& kiosk = s.create_object("kiosk", &root);
     auto material = std::make_shared<Material>();
-    kiosk.add_component<MeshRenderer>(Mesh::make(kiosk_mesh()), material);
+    // Small beside the houses: no shadow of its own, one call fewer per frame.
+    kiosk.add_component<MeshRenderer>(Mesh::make(kiosk_mesh()), material).cast_shadows = false;
     kiosk.add_component<BoxCollider>(glm::vec3(0.9f, 2.05f, 0.6f), glm::vec3(0.0f, 1.025f, 0.0f));
 
     // The host stands at the terminal's right, turned half towards whoever reads it.
@@ -179,6 +180,8 @@ void build_terminal(GameObject& root) {
     t.text_button_to_gp = store.text;
     bind(*store.button, t, &Rating_terminal::ButtonGoToGP);
     thanks.set_active(false);
+    // Shown by the terminal's distance check once the camera is near.
+    canvas.set_active(false);
 }
 
 }  // namespace

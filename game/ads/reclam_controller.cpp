@@ -1,4 +1,5 @@
 #include "game/ads/reclam_controller.hpp"
+#include "game/world/class_wide_values.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -79,8 +80,7 @@ void reclam_controller::on_outcome(AdOutcome outcome) {
         notice(outcome == AdOutcome::skipped ? "ads.notice.skipped" : "ads.notice.failed");
         return;
     }
-    Garage_controller::moneys = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{Garage_controller::moneys} + kReward, INT32_MAX));
+    Garage_controller::moneys = add_to_counter(Garage_controller::moneys, kReward);
     write(prefs(), keys::moneys_save, Garage_controller::moneys);
     if (Garage_controller* g = garage_controller ? garage_controller->get_component<Garage_controller>() : nullptr)
         g->InsertAllText();

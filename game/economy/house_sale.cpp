@@ -1,4 +1,5 @@
 #include "game/economy/house_sale.hpp"
+#include "game/world/class_wide_values.hpp"
 
 #include <glm/glm.hpp>
 
@@ -133,7 +134,7 @@ void house_sale::ButtonBuyHouse() {
         return;
     }
     PrefStore& store = prefs();
-    Garage_controller::moneys -= mine->price;
+    Garage_controller::moneys = add_to_counter(Garage_controller::moneys, -std::int64_t{mine->price});
     write(store, keys::moneys_save, Garage_controller::moneys);
     set_flag(store, mine->owned);
     if (Garage_controller* g = garage_controller ? garage_controller->get_component<Garage_controller>() : nullptr) {

@@ -1,4 +1,5 @@
 #include "game/economy/moneta.hpp"
+#include "game/world/class_wide_values.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -62,11 +63,12 @@ void moneta::on_trigger_enter(GameObject& other) {
     if (game_object().destroy_pending()) return;
 
     if (money_change) {
-        Garage_controller::moneys += random().range(money_min, money_max_exclusive);
+        Garage_controller::moneys =
+            add_to_counter(Garage_controller::moneys, random().range(money_min, money_max_exclusive));
         write(prefs(), keys::moneys_save, Garage_controller::moneys);
     }
     if (crystal_change) {
-        Garage_controller::gold_parts += 1;
+        Garage_controller::gold_parts = add_to_counter(Garage_controller::gold_parts, 1);
         write(prefs(), keys::goldparts_save, Garage_controller::gold_parts);
     }
     const Template& ring =

@@ -1,4 +1,5 @@
 #include "game/garage/Garage_controller.hpp"
+#include "game/world/class_wide_values.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -38,10 +39,6 @@ std::string one_decimal(float v) {
 }
 void set_shade(const Handle<UiText>& t, float grey) {
     if (t) t->color = {grey, grey, grey, 1.0f};
-}
-// Counters saved by an older game may be anything; sums stop at the ends of the range.
-std::int32_t add_clamped(std::int32_t a, std::int64_t b) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT32_MIN, INT32_MAX));
 }
 }  // namespace
 
@@ -140,7 +137,7 @@ Routine Garage_controller::house_income(int house) {
     while (true) {
         payday += income.every;
         co_await wait(to_seconds(payday - clock().time_ns()));
-        moneys += income.money;
+        moneys = add_to_counter(moneys, income.money);
     }
 }
 
@@ -471,8 +468,8 @@ void Garage_controller::button_shop_change_parts_to_money() {
         button_shop_enter();
         return;
     }
-    moneys = add_clamped(moneys, shop_slot2_give_money);
-    gold_parts -= 1;
+    moneys = add_to_counter(moneys, shop_slot2_give_money);
+    gold_parts = add_to_counter(gold_parts, -1);
     store_counters();
     InsertAllText();
 }
@@ -483,8 +480,8 @@ void Garage_controller::button_shop_change_money_to_parts() {
         button_shop_enter();
         return;
     }
-    moneys -= kPartPriceMoney;
-    gold_parts = add_clamped(gold_parts, shop_slot3_give_part);
+    moneys = add_to_counter(moneys, -kPartPriceMoney);
+    gold_parts = add_to_counter(gold_parts, shop_slot3_give_part);
     store_counters();
     InsertAllText();
 }
@@ -537,8 +534,8 @@ void Garage_controller::upgrade(std::int32_t& level, std::int32_t money_price, s
         button_shop_enter();
         return;
     }
-    moneys -= money_price;
-    gold_parts -= parts_price;
+    moneys = add_to_counter(moneys, -std::int64_t{money_price});
+    gold_parts = add_to_counter(gold_parts, -std::int64_t{parts_price});
     level += 1;
     PrefStore& store = prefs();
     write(store, power ? keys::power_engine_lvl_save : keys::maxspeed_lvl_save, level);

@@ -233,6 +233,30 @@ TEST(Moneta, AGoldPartAddsExactlyOneAndIsStoredAtOnce) {
     EXPECT_FALSE(h.prefs().has_key("moneys_save"));
 }
 
+// A store from a long game holds counters at the top of their range: a coin
+// then fills the counter up and stops, it never wraps into a debt.
+TEST(Moneta, CountersNearTheTopStopThereInsteadOfWrapping) {
+    CoinRow row;
+    Harness h;
+    h.load_fixture([&](Scene& s) { build_row(s, row, 400, "Player"); });
+    Garage_controller::moneys = 2147483640;
+    Garage_controller::gold_parts = 2147483647;
+    h.step();
+    for (bool gold : {false, true}) {
+        SCOPED_TRACE(gold ? "gold part" : "money");
+        GameObject* coin = row.of_kind(gold).front();
+        const int before = gold ? Garage_controller::gold_parts : Garage_controller::moneys;
+        row.body->transform().set_position(coin->transform().position());
+        const Handle<GameObject> taken(coin);
+        for (int i = 0; i < 5 && taken; ++i) h.step();
+        ASSERT_FALSE(taken) << "the coin was not taken";
+        EXPECT_EQ(gold ? Garage_controller::gold_parts : Garage_controller::moneys, 2147483647) << "from " << before;
+        EXPECT_EQ(read(h.prefs(), gold ? keys::goldparts_save : keys::moneys_save), 2147483647);
+        row.body->transform().set_position(kParked);
+        h.step();
+    }
+}
+
 TEST(Moneta, LeavesItsRingWhereItWasTakenForOneSecond) {
     CoinRow row;
     Harness h;

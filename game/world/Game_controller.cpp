@@ -151,11 +151,7 @@ Routine Game_controller::Check_player_position() {
         PrefStore& store = prefs();
         if (main_game_player && main_game_car) {
             Transform& player = main_game_player->transform();
-            const float d = glm::distance(player.position(), main_game_car->transform().position());
-            // Close to the car (or in it) nothing is recorded: the last place on foot stays.
-            if (d > 6.0f) {
-                player_position = player.local_position();
-                player_rotation = local_euler(*main_game_player);
+            if (sample_player_place()) {
                 if (player_position.y < -10.0f) player.set_local_position({player_position.x, kSafeHeight, player_position.z});
                 if (outside_city(player_position)) player.set_local_position(kPlayerSafePlace);
             }
@@ -169,8 +165,7 @@ Routine Game_controller::Check_player_position() {
         }
         if (main_game_car) {
             Transform& car = main_game_car->transform();
-            maincar_position = car.local_position();
-            maincar_rotation = local_euler(*main_game_car);
+            sample_car_place();
             if (maincar_position.y < 15.0f) car.set_local_position({maincar_position.x, kSafeHeight, maincar_position.z});
             if (outside_city(maincar_position)) car.set_local_position(kCarSafePlace);
         }
@@ -237,10 +232,30 @@ void Game_controller::HornOff() {
     if (horn_2) horn_2->stop();
 }
 
+bool Game_controller::sample_player_place() {
+    if (!main_game_player || !main_game_car) return false;
+    const Transform& player = main_game_player->transform();
+    // Close to the car (or in it) nothing is recorded: the last place on foot stays.
+    if (glm::distance(player.position(), main_game_car->transform().position()) <= 6.0f) return false;
+    player_position = player.local_position();
+    player_rotation = local_euler(*main_game_player);
+    return true;
+}
+
+void Game_controller::sample_car_place() {
+    if (!main_game_car) return;
+    maincar_position = main_game_car->transform().local_position();
+    maincar_rotation = local_euler(*main_game_car);
+}
+
 void Game_controller::on_application_quit() {
     PrefStore& store = prefs();
     write(store, keys::moneys_save, Garage_controller::moneys);
     write(store, keys::goldparts_save, Garage_controller::gold_parts);
+    // Where things are now, not where the last periodic save found them: a
+    // quit between two saves would otherwise lose up to 2.5 s of walking.
+    sample_player_place();
+    sample_car_place();
     save_player_place();
     save_car_place();
 }

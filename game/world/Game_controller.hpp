@@ -70,6 +70,10 @@ private:
     // The recorded places, as they were read (not as corrected).
     void save_player_place();
     void save_car_place();
+    // Takes where the player (on foot, away from the car) and the car are now;
+    // false when the player is too near the car to be taken.
+    bool sample_player_place();
+    void sample_car_place();
     static bool outside_city(glm::vec3 p);
 };
 

@@ -87,7 +87,7 @@ TEST(GameControllerRestore, TheChosenCharacterStaysAndTheOtherGoes) {
     EXPECT_NE(none.h.find("woman"), nullptr);
 }
 
-TEST(GameControllerRestore, QuickRestartsCreepUpHalfAMetreEachTime) {
+TEST(GameControllerRestore, QuickRestartsCreepUpByTheLiftOfEachStart) {
     Harness h;
     float player_y = 0, car_y = 0;
     for (int run = 0; run < 3; ++run) {
@@ -103,8 +103,12 @@ TEST(GameControllerRestore, QuickRestartsCreepUpHalfAMetreEachTime) {
         player_y = w.store().get_float("player_posY");
         car_y = w.store().get_float("maincar_posY");
     }
-    // 20.3 (absent) -> saved 20.3, then 20.8, then 21.3; the car from 20.65 (already +0.5 on a first start).
-    EXPECT_NEAR(player_y, 21.3f, 1e-3f);
+    // The quit saves where they stand, and nothing here falls: the player is put
+    // down a metre above what was stored (0.5 on the stored place, 0.5 more on
+    // the figure; the absent 20.3 without the first), so 20.8, 21.8, 22.8; the
+    // car half a metre, from 20.65 (already +0.5 on a first start). In the city
+    // both have landed long before anyone can quit.
+    EXPECT_NEAR(player_y, 22.8f, 1e-3f);
     EXPECT_NEAR(car_y, 21.65f, 1e-3f);
 }
 
@@ -237,6 +241,36 @@ TEST(GameControllerFindCar, AfterATeleportTheButtonStaysAwayForTenSeconds) {
     EXPECT_FALSE(w.gc->visible_button_teleport);
 }
 
+// A quit between two periodic saves keeps where the player and the car are
+// at that moment, by the same rule as the periodic save.
+TEST(GameControllerSaving, QuitSavesWhereThingsAreNowNotAtTheLastSave) {
+    struct Case {
+        const char* what;
+        glm::vec3 player;
+        glm::vec3 saved_player;
+    };
+    const Case cases[] = {
+        {"walked off", {1010, 20.2f, 1010}, {1010, 20.2f, 1010}},
+        // Beside the car the last place on foot stays, as in the periodic save.
+        {"beside the car", {994.9f, 20.65f, 1120.0f}, {1000, 20.2f, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.player().transform().set_position({1000, 20.2f, 1000});
+        w.h.step_seconds(2.6);  // the periodic save took this place
+        ASSERT_FLOAT_EQ(w.store().get_float("player_posX"), 1000.0f);
+        w.car().transform().set_position({992.9f, 20.65f, 1120.0f});
+        w.player().transform().set_position(c.player);
+        w.h.step_seconds(1.0);
+        w.h.engine().quit();
+        const glm::vec3 saved{w.store().get_float("player_posX"), w.store().get_float("player_posY"),
+                              w.store().get_float("player_posZ")};
+        expect_near(saved, c.saved_player);
+        EXPECT_FLOAT_EQ(w.store().get_float("maincar_posZ"), 1120.0f) << "the car where it stands";
+    }
+}
+
 TEST(GameControllerSaving, QuitSavesCountersAndPositionsButNotInCar) {
     World w;
     Garage_controller::moneys = 500;
@@ -244,7 +278,7 @@ TEST(GameControllerSaving, QuitSavesCountersAndPositionsButNotInCar) {
     w.h.step();
     w.h.engine().quit();
     EXPECT_EQ(w.store().get_int("moneys_save"), 500);
-    EXPECT_FLOAT_EQ(w.store().get_float("player_posY"), 20.3f);
+    EXPECT_FLOAT_EQ(w.store().get_float("player_posY"), 20.8f) << "where the player stands, not the stored 20.3";
     EXPECT_EQ(w.store().get_int("player_incar"), 1) << "left as the last check wrote it";
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 
 #include "content/city/city_layout.hpp"
@@ -39,10 +39,16 @@ TEST(E2EPeople, CityRunEndsWithTheLiveCounts) {
     const RunResult r = run_city(dir, {}, 1200);
     ASSERT_FALSE(r.timed_out);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(live: people (\d+), cars (\d+)\n$)"))) << r.out;
-    EXPECT_GE(std::stoi(m[1]), 40);
-    EXPECT_GT(std::stoi(m[2]), 0);
+    // The last line: "live: people N, cars M".
+    const std::size_t at = r.out.rfind("live: people ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    int people = -1, cars = -1;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "live: people %d, cars %d%c", &people, &cars, &end), 3) << r.out;
+    EXPECT_EQ(end, '\n');
+    EXPECT_EQ(r.out.find('\n', at), r.out.size() - 1) << "the counts end the output";
+    EXPECT_GE(people, 40);
+    EXPECT_GT(cars, 0);
 }
 
 TEST(E2EPeople, MissingOrDamagedBakeIsNamedAndTheCityGoesOnWithoutPeople) {

@@ -65,7 +65,7 @@ public:
     std::vector<TalkSpot> spots;
     std::vector<std::shared_ptr<const Template>> people;
     Handle<TrafficManager> manager;
-    float reach_min = 25.0f;
+    float reach_min = 15.0f;
     float reach_max = 120.0f;
     float rearm_distance = 170.0f;
 

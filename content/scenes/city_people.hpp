@@ -18,7 +18,7 @@ struct CityLayout;
 class NavMesh;
 class TrafficManager;
 
-inline constexpr int kCityPedestrians = 48;
+inline constexpr int kCityPedestrians = 60;
 
 struct TalkSpot {
     glm::vec3 first{0.0f};   // where the talkers stand,

@@ -9,6 +9,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
@@ -119,8 +120,8 @@ int TrafficManager::spawn_pedestrians(int most) {
     // A few draws per person; what fails now is tried again at the next pass.
     for (int attempt = 0; attempt < most * 6; ++attempt) {
         if (live_pedestrians_ >= settings.target_pedestrians || made >= most) break;
-        // Even over the ring's area, not crowded at its inner edge.
-        const float r = std::sqrt(random().range(lo * lo, hi * hi));
+        // Even over the distance, so the streets near the player are the busiest.
+        const float r = random().range(lo, hi);
         const float a = random().range(0.0f, 6.2831853f);
         const glm::vec3 drawn = player + glm::vec3(std::sin(a) * r, 0.0f, std::cos(a) * r);
         const std::optional<glm::vec3> feet = pedestrian_placer_(drawn, settings.pedestrian_search_radius);
@@ -294,7 +295,13 @@ float TrafficManager::obstacle_gap(const TrafficCar& car, glm::vec2 dir) const {
                                        car.speed * settings.headway + 4.0f,
                                    8.0f, settings.look_ahead);
     const Rigidbody* own = car.game_object().get_component<Rigidbody>();
-    for (const RaycastHit& hit : physics->raycast_all(origin, fwd, reach, settings.obstacle_mask, QueryTriggers::ignore, own)) {
+    const QueryTriggers triggers = settings.person_tag.empty() ? QueryTriggers::ignore : QueryTriggers::hit;
+    for (const RaycastHit& hit : physics->raycast_all(origin, fwd, reach, settings.obstacle_mask, triggers, own)) {
+        // People are trigger capsules: nothing physical, but a car stops for them.
+        if (hit.collider && hit.collider->is_trigger()) {
+            if (hit.game_object && hit.game_object->tag() == settings.person_tag) return hit.distance;
+            continue;
+        }
         // Only moving things stop traffic: the street's own walls and posts
         // are beside the lane, and other traffic is handled lane by lane
         // (two cars that saw each other across a junction would wait forever).

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -47,6 +48,7 @@ struct TrafficSettings {
     float ray_height = 0.7f;            // above the road, for the obstacle ray
     std::uint32_t obstacle_mask = 0xFFFFFFFFu;  // layers the obstacle ray sees
     int ray_every = 3;                  // fixed steps between a car's obstacle rays
+    std::string person_tag = "Human";   // trigger bodies with this tag stop cars too (people on foot)
     float knock_speed = 6.0f;           // an impact this hard knocks a car loose (m/s)
     float knocked_time = 4.0f;          // seconds it rolls free before driving on
     // People on foot, placed on the pavements around the player.

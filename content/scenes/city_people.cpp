@@ -34,6 +34,36 @@ namespace {
 constexpr float kStrollMin = 1.15f;
 constexpr float kStrollMax = 1.45f;
 
+// The figure's own gestures for what the behaviour asks of it by its
+// parameter names: talking while one of a pair, the phone while a call lasts.
+// Looked at a few times a second, not every frame: there are hundreds of people.
+class PedestrianGestures final : public Component {
+public:
+    void start() override {
+        ai_ = Handle<AICharacterControl>(game_object().get_component<AICharacterControl>());
+        if (Figure* f = game_object().get_component_in_children<Figure>()) animator_ = Handle<Animator>(f->animator());
+        start_routine(follow());
+    }
+
+private:
+    Routine follow() {
+        for (;;) {
+            co_await wait(0.25);
+            AICharacterControl* ai = ai_.get();
+            Animator* a = animator_.get();
+            if (!ai || !a) continue;
+            const bool talk = ai->talk_mode && !a->get_bool("talk_stop");
+            if (talk != talking_) a->set_bool(figure_params::talk, talking_ = talk);
+            const bool phone = a->get_bool("phone_look");
+            if (phone != phoning_) a->set_bool(figure_params::phone, phoning_ = phone);
+        }
+    }
+    Handle<AICharacterControl> ai_;
+    Handle<Animator> animator_;
+    bool talking_ = false;
+    bool phoning_ = false;
+};
+
 void add_life(GameObject& root, Random& random, TrafficManager* manager) {
     NavMeshAgent& agent = root.add_component<NavMeshAgent>();
     agent.radius = 0.3f;
@@ -44,6 +74,7 @@ void add_life(GameObject& root, Random& random, TrafficManager* manager) {
     agent.set_speed(random.range(kStrollMin, kStrollMax));
     root.add_component<CharacterWalker>();
     AICharacterControl& ai = root.add_component<AICharacterControl>();
+    root.add_component<PedestrianGestures>();
     if (GameObject* model = root.child(kFigureRootName)) {
         ai.my_right_hand = Handle<GameObject>(model->find_descendant(figure_part_name(FigurePart::hand_r)));
         ai.my_left_hand = Handle<GameObject>(model->find_descendant(figure_part_name(FigurePart::hand_l)));

@@ -80,7 +80,7 @@ void TrafficManager::fixed_update() {
     if (now >= next_check_ && pedestrian_factory_ && clock().frame_count() > start_frame_) {
         prune_pedestrians();
         const bool fill = settings.fill_pedestrians_at_start && !pedestrians_filled_;
-        spawn_pedestrians(fill ? settings.target_pedestrians : settings.pedestrian_spawns_per_check);
+        spawn_pedestrians(fill ? settings.target_pedestrians : settings.pedestrian_spawns_per_check, fill);
         pedestrians_filled_ = true;
     }
     if (!network_) {
@@ -111,11 +111,12 @@ void TrafficManager::adopt_pedestrian(GameObject& person) {
     ++live_pedestrians_;
 }
 
-int TrafficManager::spawn_pedestrians(int most) {
+int TrafficManager::spawn_pedestrians(int most, bool anywhere) {
     if (!pedestrian_factory_ || !pedestrian_placer_ || !player_) return 0;
     refresh_cameras();
     const glm::vec3 player = player_position();
-    const float lo = settings.pedestrian_spawn_min_distance, hi = settings.pedestrian_spawn_max_distance;
+    const float lo = anywhere ? settings.pedestrian_fill_min_distance : settings.pedestrian_spawn_min_distance;
+    const float hi = settings.pedestrian_spawn_max_distance;
     int made = 0;
     // A few draws per person; what fails now is tried again at the next pass.
     for (int attempt = 0; attempt < most * 6; ++attempt) {
@@ -129,7 +130,7 @@ int TrafficManager::spawn_pedestrians(int most) {
         const float d = glm::distance(flat(*feet), flat(player));
         if (d < lo * 0.9f || d > hi) continue;
         // A person is seen as far as the camera reaches: no popping up in the distance either.
-        if (in_view(*feet + glm::vec3(0.0f, 0.9f, 0.0f), 1.0f, 1e9f)) continue;
+        if (!anywhere && in_view(*feet + glm::vec3(0.0f, 0.9f, 0.0f), 1.0f, 1e9f)) continue;
         GameObject* person = pedestrian_factory_(scene(), *feet, random().range(0.0f, 360.0f));
         if (!person) continue;
         pedestrians_.emplace_back(person);

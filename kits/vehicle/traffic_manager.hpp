@@ -57,9 +57,11 @@ struct TrafficSettings {
     float pedestrian_spawn_max_distance = 140.0f;  // inside the remover's 150 m
     float pedestrian_search_radius = 6.0f;         // how far from a drawn point a place is looked for
     int pedestrian_spawns_per_check = 4;
-    // The first pass fills the whole count at once (out of view), so the
-    // city starts busy rather than filling up in front of the player.
+    // The first pass fills the whole count at once, while the scene still
+    // comes up out of black: nobody can see them appear, so that pass places
+    // people in view too, from this near, and the city starts busy.
     bool fill_pedestrians_at_start = true;
+    float pedestrian_fill_min_distance = 8.0f;
 };
 
 // The state of one traffic car; the manager moves it.
@@ -140,8 +142,9 @@ public:
     // A person placed by someone else (a talking pair) who counts with the
     // manager's own, so that its remover's lowering of the count is balanced.
     void adopt_pedestrian(GameObject& person);
-    // One pass of placing people now; how many were placed.
-    int spawn_pedestrians(int most);
+    // One pass of placing people now, out of every camera's view unless
+    // `anywhere`; how many were placed.
+    int spawn_pedestrians(int most, bool anywhere = false);
 
     // A car put on a lane on purpose (scripted scenes, tests); null without a factory.
     TrafficCar* spawn_car(int lane, float s, float speed = 0.0f);

@@ -116,8 +116,10 @@ TEST_F(CityLookGL, FirstViewStaysWithinItsDrawCallBudget) {
     RecordProperty("draw_calls", s.draw_calls);
     RecordProperty("shadow_draw_calls", s.shadow_draw_calls);
     // Every call counts: the view, its shadows, the minimap and the screen layer;
-    // the rating terminal and its host may stand in this view (4 calls).
-    EXPECT_LE(s.draw_calls, 154) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
+    // the rating terminal and its host may stand in this view (4 calls). The
+    // passers-by in view add a call per body-part mesh they show (builds, hair
+    // styles, sleeves, legs), in the view and again in the shadows.
+    EXPECT_LE(s.draw_calls, 184) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
     EXPECT_GT(s.shadow_draw_calls, 0) << "the top quality level has sun shadows";
 }
 

@@ -60,13 +60,28 @@ protected:
     }
 };
 
-TEST_F(TrafficPeople, FillsAtOnceOutOfViewInTheRingAndNeverWhereThereIsNoPlace) {
+TEST_F(TrafficPeople, FillsAtOnceThenComesInOutOfViewInTheRingAndNeverWhereThereIsNoPlace) {
     // The first pass after the cameras have settled fills the count.
     h.step_seconds(manager->settings.check_interval + 0.05);
     EXPECT_EQ(manager->live_pedestrians(), 20) << "the first pass fills the count";
-    h.step(60 * 5);
     ASSERT_EQ(placed.size(), 20u);
+    // That pass is made while the scene fades in: in view as well.
+    int seen_at_start = 0;
     for (const Placed& p : placed) {
+        seen_at_start += p.seen ? 1 : 0;
+        const float d = glm::length(glm::vec2(p.at.x, p.at.z));
+        EXPECT_GE(d, manager->settings.pedestrian_fill_min_distance * 0.9f);
+        EXPECT_LE(d, manager->settings.pedestrian_spawn_max_distance);
+        EXPECT_GE(p.at.x, -50.0f);
+    }
+    EXPECT_GT(seen_at_start, 0);
+    // From then on, people come in only out of sight, and in the ring.
+    for (const auto& obj : h.scene().objects())
+        if (obj->name() == "person") obj->destroy();
+    h.step_seconds(3.0);
+    ASSERT_EQ(placed.size(), 40u);
+    for (std::size_t i = 20; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
         EXPECT_FALSE(p.seen) << p.at.x << "," << p.at.z;
         const float d = glm::length(glm::vec2(p.at.x, p.at.z));
         EXPECT_GE(d, manager->settings.pedestrian_spawn_min_distance * 0.9f);

@@ -126,7 +126,7 @@ void BM_PedestrianFrame(benchmark::State& state) {
             NavMeshAgent& agent = o.add_component<NavMeshAgent>();
             agent.set_speed(1.3f);
             agent.stopping_distance = 0.2f;
-            agent.area_mask = kNavPedestrianMask;
+            agent.set_area_mask(kNavPedestrianMask);
             o.add_component<CharacterWalker>();
             o.add_component<AICharacterControl>();
         }

@@ -70,7 +70,7 @@ void add_life(GameObject& root, Random& random, TrafficManager* manager) {
     agent.height = 1.8f;
     agent.acceleration = 6.0f;
     agent.stopping_distance = 0.2f;
-    agent.area_mask = kNavPedestrianMask;
+    agent.set_area_mask(kNavPedestrianMask);
     agent.set_speed(random.range(kStrollMin, kStrollMax));
     root.add_component<CharacterWalker>();
     AICharacterControl& ai = root.add_component<AICharacterControl>();

@@ -30,6 +30,7 @@ void NavCrowd::set_nav_mesh(std::shared_ptr<NavMesh> mesh, const NavCrowdSetting
         a->index_ = -1;
     }
     agents_.clear();
+    filter_masks_.clear();
     agent_count_ = 0;
     if (crowd_) dtFreeCrowd(crowd_);
     crowd_ = nullptr;
@@ -82,12 +83,20 @@ int NavCrowd::add(NavMeshAgent& agent) {
     params.separationWeight = 1.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     params.obstacleAvoidanceType = 0;
-    params.queryFilterType = 0;
+    // Agents walking the same areas share a filter; Detour has a few of them.
+    int filter = -1;
+    for (std::size_t i = 0; i < filter_masks_.size(); ++i)
+        if (filter_masks_[i] == agent.area_mask()) filter = static_cast<int>(i);
+    if (filter < 0 && static_cast<int>(filter_masks_.size()) < DT_CROWD_MAX_QUERY_FILTER_TYPE) {
+        filter = static_cast<int>(filter_masks_.size());
+        filter_masks_.push_back(agent.area_mask());
+        crowd_->getEditableFilter(filter)->setIncludeFlags(agent.area_mask());
+    }
+    if (filter < 0) return -1;
+    params.queryFilterType = static_cast<unsigned char>(filter);
     const glm::vec3 p = agent.transform().position();
     const int index = crowd_->addAgent(&p.x, &params);
     if (index < 0) return -1;
-    // One filter serves everyone until agents need different areas.
-    crowd_->getEditableFilter(0)->setIncludeFlags(agent.area_mask);
     agents_[static_cast<std::size_t>(index)] = &agent;
     ++agent_count_;
     return index;

@@ -48,6 +48,7 @@ private:
     dtCrowd* crowd_ = nullptr;
     std::vector<NavMeshAgent*> agents_;  // by crowd index
     std::vector<NavMeshAgent*> waiting_;  // enabled before a mesh came
+    std::vector<std::uint16_t> filter_masks_;  // the area mask of each query filter in use
     int agent_count_ = 0;
     friend class NavMeshAgent;
 };

@@ -67,6 +67,18 @@ void NavMeshAgent::set_speed(float metres_per_second) {
     apply_parameters();
 }
 
+void NavMeshAgent::set_area_mask(std::uint16_t mask) {
+    if (mask == area_mask_) return;
+    area_mask_ = mask;
+    // The crowd gives the filter when the agent joins: join again.
+    if (crowd_ && index_ >= 0) {
+        NavCrowd* c = crowd_;
+        c->remove(index_);
+        index_ = -1;
+        join(*c);
+    }
+}
+
 void NavMeshAgent::set_stopped(bool stopped) {
     stopped_ = stopped;
     apply_parameters();

@@ -21,9 +21,12 @@ public:
     float height = 1.8f;
     float acceleration = 8.0f;
     float stopping_distance = 0.0f;
-    std::uint16_t area_mask = 0xFFFF;  // query flags of the areas it may walk
     bool update_position = true;
     bool update_rotation = true;
+
+    // Query flags of the areas it may walk.
+    std::uint16_t area_mask() const { return area_mask_; }
+    void set_area_mask(std::uint16_t mask);
 
     float speed() const { return speed_; }
     void set_speed(float metres_per_second);
@@ -59,6 +62,7 @@ private:
     NavCrowd* crowd_ = nullptr;
     int index_ = -1;
     float speed_ = 3.5f;
+    std::uint16_t area_mask_ = 0xFFFF;
     bool stopped_ = false;
     bool has_destination_ = false;
     glm::vec3 destination_{0.0f};

@@ -234,6 +234,20 @@ TEST_F(NavCrowdTest, AgentsPassingEachOtherKeepApart) {
     EXPECT_LT(flat_distance(b.transform().position(), glm::vec3(3, 0.2f, 5)), 0.5f);
 }
 
+TEST_F(NavCrowdTest, EachAgentKeepsToItsOwnAreas) {
+    load();
+    NavMeshAgent& walker = agent_at({5, 0.2f, 25}, "walker");
+    walker.set_area_mask(nav_area_flag(kWalk));
+    NavMeshAgent& crosser = agent_at({6, 0.2f, 25}, "crosser");
+    crosser.set_area_mask(nav_area_flag(kWalk) | nav_area_flag(kCross));
+    h.step();
+    walker.set_destination({5, 0.2f, 38});
+    crosser.set_destination({6, 0.2f, 38});
+    h.step(60 * 30);
+    EXPECT_LT(walker.transform().position().z, 30.0f) << "walked over the road without a crossing";
+    EXPECT_GT(crosser.transform().position().z, 34.0f) << "the crossing was not used";
+}
+
 TEST_F(NavCrowdTest, WithoutAMeshAgentsWaitAndJoinWhenOneComes) {
     h.load_fixture([](Scene&) {});
     NavMeshAgent& a = agent_at({5, 0.2f, 5});

@@ -82,20 +82,35 @@ void NavMeshAgent::set_area_mask(std::uint16_t mask) {
 void NavMeshAgent::set_stopped(bool stopped) {
     stopped_ = stopped;
     apply_parameters();
+    if (!stopped && deferred_) {
+        deferred_ = false;
+        if (crowd_agent(crowd_, index_)) request(destination_);
+    }
 }
 
 bool NavMeshAgent::set_destination(glm::vec3 target) {
     destination_ = target;
     has_destination_ = true;
+    deferred_ = false;
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) {
         has_destination_ = false;
         if (crowd_agent(crowd_, index_)) crowd_->detour()->resetMoveTarget(index_);
         return false;
     }
-    const dtCrowdAgent* ag = crowd_agent(crowd_, index_);
-    if (!ag) return crowd_ == nullptr || index_ < 0;  // asked again once it joins
+    if (!crowd_agent(crowd_, index_)) return crowd_ == nullptr || index_ < 0;  // asked again once it joins
+    // Planning costs a search over the mesh; someone standing still may be
+    // given many destinations before walking on, and only the last counts.
+    if (stopped_) {
+        deferred_ = true;
+        crowd_->detour()->resetMoveTarget(index_);
+        return true;
+    }
+    return request(target);
+}
+
+bool NavMeshAgent::request(glm::vec3 target) {
     dtCrowd* c = crowd_->detour();
-    const dtQueryFilter* filter = c->getFilter(ag->params.queryFilterType);
+    const dtQueryFilter* filter = c->getFilter(c->getAgent(index_)->params.queryFilterType);
     dtPolyRef ref = 0;
     float nearest[3];
     const float* ext = c->getQueryExtents();
@@ -125,6 +140,7 @@ glm::vec3 NavMeshAgent::velocity() const {
 bool NavMeshAgent::path_pending() const {
     const dtCrowdAgent* ag = crowd_agent(crowd_, index_);
     if (!ag) return false;
+    if (deferred_) return true;
     return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
            ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;

@@ -34,7 +34,8 @@ public:
     void set_stopped(bool stopped);
 
     // False when the point is not near the mesh; the agent then has no
-    // destination and its desired velocity falls to zero.
+    // destination and its desired velocity falls to zero. A stopped agent
+    // plans its path when it is released: until then the path is pending.
     bool set_destination(glm::vec3 target);
     glm::vec3 destination() const { return destination_; }
     // The velocity it steers for (avoidance included), and the one it moves at.
@@ -58,6 +59,7 @@ private:
     void join(NavCrowd& crowd);
     void apply_parameters();
     void moved(glm::vec3 position, glm::vec3 velocity);
+    bool request(glm::vec3 target);
 
     NavCrowd* crowd_ = nullptr;
     int index_ = -1;
@@ -65,6 +67,7 @@ private:
     std::uint16_t area_mask_ = 0xFFFF;
     bool stopped_ = false;
     bool has_destination_ = false;
+    bool deferred_ = false;  // a destination given while stopped, not yet planned
     glm::vec3 destination_{0.0f};
 };
 

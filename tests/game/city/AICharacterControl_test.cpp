@@ -202,25 +202,28 @@ TEST_F(PedestrianTest, ConversationCueHoldsBetweenTheTenthAndTheFifth) {
     EXPECT_FALSE(p.talk_mode);
 }
 
-TEST_F(PedestrianTest, StandingStillDrawsFreshDestinationsAndWalksToTheLastOne) {
+TEST_F(PedestrianTest, StandingStillGetsADestinationAndWalksOnToTheLastOneGiven) {
     Probe& p = person();
     h.step();
     p.begin_stop(2.0f);
+    const int before = p.muck_abouts;
     h.step(30);
-    const int during_stop = p.muck_abouts;
-    EXPECT_GT(during_stop, 5) << "a standing pedestrian keeps drawing";
+    // Its desired velocity is zero, so it was given a destination; the agent
+    // plans it once it walks on, and meanwhile the path counts as pending.
+    EXPECT_GE(p.muck_abouts, before + 1);
+    EXPECT_TRUE(p.agent()->path_pending());
     EXPECT_LT(glm::length(p.agent()->desired_velocity()), 0.1f);
     const glm::vec3 held = p.transform().position();
     h.step(60);
     EXPECT_LT(glm::distance(p.transform().position(), held), 0.05f);
+    const glm::vec3 last = p.agent()->destination();
     h.step_seconds(1.5);
     EXPECT_FALSE(p.agent()->is_stopped());
-    const glm::vec3 last = p.agent()->destination();
     h.step(30);
     EXPECT_GT(glm::length(p.agent()->desired_velocity()), 0.5f);
     const glm::vec3 v = p.agent()->velocity();
     EXPECT_GT(glm::dot(glm::vec2(v.x, v.z), glm::vec2(last.x - held.x, last.z - held.z)), 0.0f)
-        << "heads for the last destination drawn";
+        << "heads for the last destination given";
 }
 
 TEST_F(PedestrianTest, FindNearObjectKeepsTheFirstOfTiesAndTheOldOneWhenNoneIsThere) {

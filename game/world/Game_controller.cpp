@@ -101,8 +101,14 @@ void Game_controller::restore() {
 }
 
 bool Game_controller::car_follow_camera_enabled() const {
-    for (CarFollowCamera* cam : scene().find_components<CarFollowCamera>(true))
-        if (cam->enabled_flag()) return true;
+    const double now = clock().time();
+    if (now - follow_cameras_found_at_ >= 2.0) {
+        follow_cameras_found_at_ = now;
+        follow_cameras_.clear();
+        for (CarFollowCamera* cam : scene().find_components<CarFollowCamera>(true)) follow_cameras_.emplace_back(cam);
+    }
+    for (const Handle<CarFollowCamera>& cam : follow_cameras_)
+        if (cam && cam->enabled_flag()) return true;
     return false;
 }
 

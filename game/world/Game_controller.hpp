@@ -12,6 +12,8 @@
 
 namespace talmesa {
 
+class CarFollowCamera;
+
 class AudioSource;
 
 class Game_controller : public Component {
@@ -67,6 +69,10 @@ private:
     void restore();
     void choose_character();
     bool car_follow_camera_enabled() const;
+    // The car cameras, looked for now and then rather than every frame: the
+    // search goes through every component of the city, people included.
+    mutable std::vector<Handle<CarFollowCamera>> follow_cameras_;
+    mutable double follow_cameras_found_at_ = -1e9;
     // The recorded places, as they were read (not as corrected).
     void save_player_place();
     void save_car_place();

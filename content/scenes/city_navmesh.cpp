@@ -88,6 +88,15 @@ NavInput city_nav_input(const CityLayout& layout) {
         else
             in.volumes.push_back(disc_volume({p.center.x, p.center.z}, p.radius, low, top));
     }
+    // What the game puts on its lots (houses, the realtor's stand, rating
+    // terminals) and the garage stand where nobody walks; free lots stay open.
+    for (const CityLot& lot : layout.lots) {
+        if (lot.purpose == "free lot") continue;
+        const Rect2 r = lot.area();
+        in.volumes.push_back(box_volume(r.center(), r.size() * 0.5f, 0.0f, low, layout.heights.sidewalk + 3.0f, 0));
+    }
+    in.volumes.push_back(box_volume(layout.garage.center, layout.garage.size * 0.5f, layout.garage.heading_deg, low,
+                                    layout.heights.sidewalk + 3.0f, 0));
     const Rect2& sea = layout.sea.area;
     in.volumes.push_back(box_volume(sea.center(), sea.size() * 0.5f, 0.0f, layout.sea.floor_y - 1.0f,
                                     layout.sea.level + 1.0f, 0));

@@ -13,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "game/garage/Upgrade_tuning.hpp"
 #include "kits/vehicle/car_control.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
@@ -174,6 +175,8 @@ GameObject& make_player_car(Scene& scene, glm::vec3 ground_position, float headi
         const glm::vec3 centre = wheel_centre(slot.front, slot.right);
         CarWheel& wheel = w.add_component<CarWheel>(slot.front, slot.right);
         wheel.radius = kWheelRadius;
+        // Modelled at the garage's neutral suspension; the garage lengthens or shortens it.
+        wheel.suspension_travel = Upgrade_tuning::kSuspensionTravel[0];
         const float sag = 9.81f / (4.0f * wheel.suspension_stiffness);
         w.transform().set_local_position(centre + glm::vec3(0.0f, wheel.suspension_travel - sag, 0.0f));
         physics_wheels[i] = &wheel;
@@ -190,8 +193,9 @@ GameObject& make_player_car(Scene& scene, glm::vec3 ground_position, float headi
             v.transform().set_local_position(wheel_centre(slot.front, slot.right));
             v.add_component<MeshRenderer>(slot.right ? right_mesh : left_mesh, m.trim);
             physics_wheels[i]->visuals.emplace_back(&v);
+            // The garage fits a set wheel by wheel: every group stays shown.
+            if (set != 0) v.set_active(false);
         }
-        if (set != 0) group.set_active(false);
     }
 
     // Points and volumes round the car (car frame; the ground is at y = -kOriginHeight).

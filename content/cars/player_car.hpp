@@ -8,7 +8,7 @@
 //                                                        open (-90, -70, 0) right, (-90, 70, 0) left
 //     bonnet (closed (0,0,0), open (-50,0,0)), boot (closed (0,0,0), open (70,0,0))
 //       boot/spoiler_1..3                                hidden
-//     wheels_1..wheels_5 / wheels_N_FR, _FL, _BR, _BL    rim designs; set 1 shown
+//     wheels_1..wheels_5 / wheels_N_FR, _FL, _BR, _BL    rim designs; the wheels of set 1 shown
 //     wheel_FRWheelCollider, wheel_FLWheelCollider,      physics wheels (CarWheel)
 //     wheel_BRWheelCollider, wheel_BLWheelCollider
 //     carpoint_player_spawn, carpoint_driver_seat        points that move with the car

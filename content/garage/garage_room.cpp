@@ -14,6 +14,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "game/garage/Upgrade_tuning.hpp"
 #include "kits/vehicle/car_look.hpp"
 
 namespace talmesa {
@@ -46,7 +47,8 @@ void add_part(Scene& scene, GameObject& parent, const std::string& name, player_
     add_mesh(scene, parent, name + "_trim", std::move(part.trim), trim);
 }
 
-GameObject& make_display_car(Scene& scene, GameObject& parent, glm::vec3 ground, float heading) {
+GameObject& make_display_car(Scene& scene, GameObject& parent, glm::vec3 ground, float heading,
+                             const CarLook* player_look) {
     using namespace player_car;
     Meshes meshes = build_meshes();
     GameObject& car = scene.create_object("DisplayCar", &parent);
@@ -54,18 +56,24 @@ GameObject& make_display_car(Scene& scene, GameObject& parent, glm::vec3 ground,
     car.transform().set_euler_angles({0.0f, heading, 0.0f});
     const PlayerCarLook look;
     CarLook& car_look = car.add_component<CarLook>(look.paint, look.window_tint);
-    const auto paint = car_look.paint_material();
-    const auto glass = car_look.glass_material();
+    const auto paint = player_look ? player_look->paint_material() : car_look.paint_material();
+    const auto glass = player_look ? player_look->glass_material() : car_look.glass_material();
     const auto trim = std::make_shared<Material>();
     const auto lamps = std::make_shared<Material>();
     lamps->emission = 1.0f;
     const auto rear_lamps = std::make_shared<Material>();
     rear_lamps->emission = 0.5f;
-    add_part(scene, car, "body", meshes.body, paint, glass, trim);
-    add_mesh(scene, car, "head_lights", std::move(meshes.head_lights), lamps);
-    add_mesh(scene, car, "brake_lights", std::move(meshes.brake_lights), rear_lamps);
+    // The body rides on a pivot the suspension moves; the shell under it is
+    // placed back so that at the neutral height it sits where it was modelled.
+    GameObject& body_pivot = scene.create_object("garage_car_body", &car);
+    body_pivot.transform().set_local_position(Upgrade_tuning::kDisplayBodyPosition[0]);
+    GameObject& shell = scene.create_object("shell", &body_pivot);
+    shell.transform().set_local_position(-Upgrade_tuning::kDisplayBodyPosition[0]);
+    add_part(scene, shell, "body", meshes.body, paint, glass, trim);
+    add_mesh(scene, shell, "head_lights", std::move(meshes.head_lights), lamps);
+    add_mesh(scene, shell, "brake_lights", std::move(meshes.brake_lights), rear_lamps);
     auto hinge = [&](const char* name, glm::vec3 at, glm::vec3 euler) -> GameObject& {
-        GameObject& h = scene.create_object(name, &car);
+        GameObject& h = scene.create_object(name, &shell);
         h.transform().set_local_position(at);
         h.transform().set_local_euler_angles(euler);
         return h;
@@ -113,7 +121,7 @@ GarageSite default_garage_site() {
     return site;
 }
 
-GarageRoom make_garage_room(Scene& scene, const GarageSite& site) {
+GarageRoom make_garage_room(Scene& scene, const GarageSite& site, const CarLook* player_look) {
     GarageRoom out;
     const float floor_y = site.car_spot.y;
     const Frame frame{{site.center.x, floor_y, site.center.y}, site.heading_deg};
@@ -256,7 +264,7 @@ GarageRoom make_garage_room(Scene& scene, const GarageSite& site) {
     add_oriented_box(props, {ix - 0.5f, 0.95f, -2.8f}, {0.45f, 0.03f, 1.8f}, 0.0f, srgb(90, 94, 102));
     add_mesh(scene, room, "garage_props", std::move(props), hall);
 
-    out.display_car = &make_display_car(scene, room, site.car_spot, site.car_heading_deg);
+    out.display_car = &make_display_car(scene, room, site.car_spot, site.car_heading_deg, player_look);
 
     // The camera stands in front of the car, a little to its side and above
     // the bonnet, looking down at it.

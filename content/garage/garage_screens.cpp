@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/garage/garage_room.hpp"
+#include "content/garage/tuning_screens.hpp"
 #include "content/scenes/city_hud.hpp"
 #include "content/scenes/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
@@ -27,6 +28,7 @@
 #include "game/garage/UI_ratio_size.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/names.hpp"
+#include "kits/vehicle/car_look.hpp"
 
 namespace talmesa {
 
@@ -274,7 +276,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
                               const CityLayout* layout) {
     GarageScreens out;
     const GarageSite site = layout ? layout->garage : default_garage_site();
-    const GarageRoom room = make_garage_room(scene, site);
+    const GarageRoom room = make_garage_room(scene, site, car.get_component<CarLook>());
     out.room = room.room;
     out.display_car = room.display_car;
     out.camera = room.camera;
@@ -283,7 +285,9 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     if (!holder) holder = &scene.create_object(std::string(names::garage_controller));
     Garage_controller* found = holder->get_component<Garage_controller>();
     Garage_controller& g = found ? *found : holder->add_component<Garage_controller>();
-    if (!holder->get_component<Upgrade_tuning>()) holder->add_component<Upgrade_tuning>();
+    Upgrade_tuning* found_tuning = holder->get_component<Upgrade_tuning>();
+    Upgrade_tuning& tuning = found_tuning ? *found_tuning : holder->add_component<Upgrade_tuning>();
+    wire_tuning_cars(tuning, car, room.display_car);
     AudioSource& click = holder->add_component<AudioSource>();
     click.set_spatial(false);
     g.click_sound = game_sounds().get(sound::ui_click);
@@ -398,34 +402,11 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         s.set_active(false);
     }
 
-    // --- the tuning screen: its pages come with the looks ---
+    // --- the tuning screen: tabs and pages of its own ---
     {
         GameObject& s = screen(scene, "ui_tuningpanel", layer);
         g.ui_tuningpanel = &s;
-        UiImage& p = panel(scene, "panel", s);
-        place(p, anchors::right, {1.0f, 0.5f}, {-40, 10}, {620, 700});
-        struct Row {
-            const char* name;
-            IconKind kind;
-            Handle<UiText>* text;
-        };
-        const Row rows[] = {{"button_changewheels", IconKind::wheel, &g.text_changewheels},
-                            {"button_changecolors", IconKind::paint_can, &g.text_changecolors},
-                            {"button_changetinted", IconKind::car, &g.text_changetinted},
-                            {"button_changesuspension", IconKind::wrench, &g.text_changesuspension},
-                            {"button_changespoiler", IconKind::spoiler, &g.text_changespoiler}};
-        float top = -22;
-        for (const Row& r : rows) {
-            Labelled b = button(scene, r.name, p.game_object(), "", ui_colors::button, 38);
-            place(*b.button, anchors::top, {0.5f, 1.0f}, {0, top}, {576, 116});
-            b.text->h_align = HAlign::left;
-            rect(*b.text).stretch({0, 0}, {1, 1}, {132, 0}, {20, 0});
-            UiImage& i = picture(scene, "icon", b.button->game_object(), r.kind, ui_colors::accent);
-            place(i, anchors::left, {0.0f, 0.5f}, {28, 0}, {80, 80});
-            *r.text = b.text;
-            bind(*b.button, g, &Garage_controller::button_shop_clicksound);
-            top -= 134;
-        }
+        add_tuning_screen(scene, s, g, tuning);
         Labelled back = button(scene, "button_back_to_menuupgrades", s, "");
         place(*back.button, anchors::bottom_right, {1.0f, 0.0f}, {-40, 40}, {300, 120});
         g.text_button_back_to_menuupgrades = back.text;
@@ -619,7 +600,8 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
 
     // --- the part-found panel ---
     {
-        UiImage& p = panel(scene, "ui_panel_find_drop", layer);
+        // Drops are found in the city, so the panel shows over the city's layer.
+        UiImage& p = panel(scene, "ui_panel_find_drop", hud.layer ? *hud.layer : layer);
         place(p, anchors::top, {0.5f, 1.0f}, {0, -170}, {640, 200});
         p.raycast_target = false;
         UiImage& pic = make_image(scene, "image_drop_panel", p.game_object(), glm::vec4(1.0f));

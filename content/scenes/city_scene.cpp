@@ -1,6 +1,7 @@
 // The city: the static world, the player on foot and the car, the cameras,
 // the screen layer and the behaviours that run the game.
 #include "content/cars/player_car.hpp"
+#include "content/garage/city_drops.hpp"
 #include "content/garage/garage_screens.hpp"
 #include "content/menu/scene_fade.hpp"
 #include "content/economy/city_coins.hpp"
@@ -106,6 +107,7 @@ void build_city_scene(Scene& scene) {
     add_city_prompts(scene, hud, garage_object, prompt_places);
     add_city_houses(scene, layout.get(), hud, camera, *hud.minimap_camera);
     add_rating_terminal_spawn(scene, layout.get());
+    add_city_drops(scene);
 
     LocationCaption& caption = hud.location_text->game_object().add_component<LocationCaption>();
     caption.layout = layout;

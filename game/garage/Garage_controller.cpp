@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/services/app_settings.hpp"
@@ -17,6 +18,7 @@
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/ads/reclam_controller.hpp"
+#include "game/garage/Drop_object.hpp"
 #include "game/garage/GraphicsQuality.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/game_language.hpp"
@@ -68,6 +70,7 @@ void Garage_controller::start() {
     show(main_camera, true);
     show(garage_camera, false);
     panelDropActive_timer = 0.0f;
+    panel_drop_shown_ns_ = 0;
     show(ui_panel_find_drop, false);
     shop_slot1_give_money = 400;
     shop_slot2_give_money = 500;
@@ -85,9 +88,12 @@ void Garage_controller::update() {
     fade_step(dt);
     if (panelDropActive) {
         show(ui_panel_find_drop, true);
-        panelDropActive_timer += dt;
-        if (panelDropActive_timer > 5.0f) {
+        // Counted in whole nanoseconds of frame time, so it ends on the frame that reaches five seconds.
+        panel_drop_shown_ns_ += clock().delta_ns();
+        panelDropActive_timer = static_cast<float>(to_seconds(panel_drop_shown_ns_));
+        if (panel_drop_shown_ns_ >= kPanelDropNanos) {
             panelDropActive_timer = 0.0f;
+            panel_drop_shown_ns_ = 0;
             show(ui_panel_find_drop, false);
             panelDropActive = false;
         }
@@ -172,6 +178,21 @@ void Garage_controller::fade_step(float dt) {
         blackout_a = std::clamp(blackout_a - 1.4f * dt, 0.0f, 1.0f);
     }
     if (blackout_a <= 0.0f) BlackOutDisplay_action = false;
+}
+
+// --- part drops ---
+
+void Garage_controller::GiveDropToMe(int identifier) {
+    const DropPart* part = find_drop_part(identifier);
+    if (!part) return;
+    const std::shared_ptr<const Image>* pictures[] = {&wheel03sprite, &wheel04sprite, &wheel05sprite, &spoiler02sprite,
+                                                      &spoiler03sprite};
+    const std::shared_ptr<const Image>& picture = *pictures[identifier - 1];
+    if (image_drop_panel && picture) image_drop_panel->set_sprite(picture);
+    // The panel's timer keeps running: a second drop replaces the picture only.
+    panelDropActive = true;
+    if (Upgrade_tuning* t = tuning()) t->*(part->lock) = false;
+    set_flag(prefs(), part->key);
 }
 
 // --- the refresh ---

@@ -165,6 +165,8 @@ public:
     // Called by other behaviours.
     void BlackOutDisplay();
     void InsertAllText();
+    // A part drop was collected: unlocks its part for good and shows the part-found panel.
+    void GiveDropToMe(int identifier);
 
     // Bound to the buttons of the city and garage layers.
     void button_garage_enter();
@@ -217,6 +219,8 @@ private:
 
     int engine_quality_level_ = 0;
     std::array<RoutineId, 3> house_income_{};
+    static constexpr std::int64_t kPanelDropNanos = 5'000'000'000;
+    std::int64_t panel_drop_shown_ns_ = 0;
 };
 
 }  // namespace talmesa

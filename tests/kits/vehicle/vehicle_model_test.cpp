@@ -62,8 +62,9 @@ TEST(VehicleModel, ShowsTheFirstWheelSetAndNoSpoiler) {
     for (int i = 1; i <= 5; ++i) {
         GameObject* set = rig.car->find_descendant("wheels_" + std::to_string(i));
         ASSERT_NE(set, nullptr);
-        EXPECT_EQ(set->active_self(), i == 1) << i;
-        EXPECT_EQ(set->children().size(), 4u) << i;
+        EXPECT_TRUE(set->active_self()) << i;
+        ASSERT_EQ(set->children().size(), 4u) << i;
+        for (const GameObject* wheel : set->children()) EXPECT_EQ(wheel->active_self(), i == 1) << wheel->name();
     }
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(rig.car->find_descendant("spoiler_" + std::to_string(i))->active_self());
     EXPECT_FALSE(rig.car->find_descendant("door_no_ext_collision")->active_self());

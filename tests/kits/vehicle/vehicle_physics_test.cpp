@@ -244,7 +244,8 @@ TEST(VehiclePhysics, LongerSuspensionTravelRaisesTheBody) {
     CarRig rig;
     rig.h.step(60);
     const float before = rig.position().y;
-    for (std::size_t i = 0; i < rig.controller->wheel_count(); ++i) rig.controller->wheel(i)->suspension_travel = 0.30f;
+    const float longer = rig.controller->wheel(0)->suspension_travel + 0.10f;
+    for (std::size_t i = 0; i < rig.controller->wheel_count(); ++i) rig.controller->wheel(i)->suspension_travel = longer;
     rig.h.step(120);
     EXPECT_NEAR(rig.position().y - before, 0.10f, 0.01f);
 }

@@ -1,17 +1,13 @@
 #include "content/garage/tuning_screens.hpp"
 
-#include <fstream>
 #include <functional>
-#include <map>
-#include <mutex>
 
-#include <nlohmann/json.hpp>
-
-#include "content/city/city_layout.hpp"
 #include "content/garage/tuning_pictures.hpp"
 #include "content/scenes/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -150,21 +146,8 @@ const char* corner_names[4] = {"_FL", "_FR", "_BL", "_BR"};
 
 }  // namespace
 
-std::string tuning_text(const std::string& id, bool russian) {
-    // Read once per language; a missing file or id shows the id, which a test catches.
-    static std::mutex mutex;
-    static std::map<bool, nlohmann::json> catalogues;
-    const std::lock_guard lock(mutex);
-    auto found = catalogues.find(russian);
-    if (found == catalogues.end()) {
-        nlohmann::json texts = nlohmann::json::object();
-        std::ifstream in(city_data_dir() / "texts" / (russian ? "ru" : "en") / "tuning.json");
-        if (in) texts = nlohmann::json::parse(in, nullptr, false);
-        if (!texts.is_object()) texts = nlohmann::json::object();
-        found = catalogues.emplace(russian, std::move(texts)).first;
-    }
-    const auto it = found->second.find(id);
-    return it != found->second.end() && it->is_string() ? it->get<std::string>() : id;
+std::string tuning_text(const Engine& engine, std::string_view id, bool russian) {
+    return std::string(TextCatalogue::of(engine).text_in(russian ? "ru" : "en", id));
 }
 
 void wire_tuning_cars(Upgrade_tuning& t, GameObject& car, GameObject* display_car) {
@@ -206,12 +189,13 @@ void wire_tuning_cars(Upgrade_tuning& t, GameObject& car, GameObject* display_ca
 
 void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, Upgrade_tuning& t) {
     const Pictures shared;
-    t.select_text_eng = tuning_text("tuning.select", false);
-    t.select_text_rus = tuning_text("tuning.select", true);
-    t.nospoiler_text_eng = tuning_text("tuning.spoiler.demount", false);
-    t.nospoiler_text_rus = tuning_text("tuning.spoiler.demount", true);
-    t.locked_text_eng = tuning_text("tuning.locked", false);
-    t.locked_text_rus = tuning_text("tuning.locked", true);
+    const Engine& engine = scene.engine();
+    t.select_text_eng = tuning_text(engine, "tuning.select", false);
+    t.select_text_rus = tuning_text(engine, "tuning.select", true);
+    t.nospoiler_text_eng = tuning_text(engine, "tuning.spoiler.demount", false);
+    t.nospoiler_text_rus = tuning_text(engine, "tuning.spoiler.demount", true);
+    t.locked_text_eng = tuning_text(engine, "tuning.locked", false);
+    t.locked_text_rus = tuning_text(engine, "tuning.locked", true);
 
     // The parts' own pictures, also for the part-found panel.
     std::array<Picture, Upgrade_tuning::kWheelSets> rims;

@@ -5,9 +5,11 @@
 // down the left, the chosen page's options down the right, the car between.
 // Every tab and option is a button named after the operation it calls.
 #include <string>
+#include <string_view>
 
 namespace talmesa {
 
+class Engine;
 class GameObject;
 class Garage_controller;
 class Scene;
@@ -22,7 +24,7 @@ void wire_tuning_cars(Upgrade_tuning& tuning, GameObject& car, GameObject* displ
 // binds them; the tab captions are the garage controller's too, which writes them.
 void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& garage, Upgrade_tuning& tuning);
 
-// A tuning text in English or Russian, from the language catalogue.
-std::string tuning_text(const std::string& id, bool russian);
+// A tuning text in English or Russian, from the engine's language catalogue.
+std::string tuning_text(const Engine& engine, std::string_view id, bool russian);
 
 }  // namespace talmesa

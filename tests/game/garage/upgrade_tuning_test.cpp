@@ -269,7 +269,7 @@ TEST(TuningScreen, CaptionsAreInThePlayersLanguage) {
         c.open_tuning();
         EXPECT_EQ(c.t->text_wheel_select[1]->text, ru ? "выбрать" : "select");
         EXPECT_EQ(c.t->text_spoiler_select[0]->text, ru ? "убрать" : "demount");
-        EXPECT_EQ(c.t->text_locked_hints[0]->text, tuning_text("tuning.locked", ru));
+        EXPECT_EQ(c.t->text_locked_hints[0]->text, tuning_text(c.h.engine(), "tuning.locked", ru));
         EXPECT_NE(c.t->text_locked_hints[0]->text, "tuning.locked");
     }
 }

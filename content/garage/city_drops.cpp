@@ -40,9 +40,8 @@ constexpr glm::vec4 kDropGlow{0.62f, 0.42f, 1.0f, 1.0f};
 struct DropLooks {
     std::array<std::shared_ptr<Mesh>, 3> wheels;    // wheel sets 3..5
     std::array<std::shared_ptr<Mesh>, 2> spoilers;  // spoilers 2..3, paint and trim in one
-    std::shared_ptr<Mesh> pedestal;
     std::shared_ptr<Mesh> beam;
-    std::shared_ptr<Material> part, glow, light;
+    std::shared_ptr<Material> part, light;
 };
 
 DropLooks make_looks() {
@@ -51,29 +50,27 @@ DropLooks make_looks() {
     for (std::size_t i = 0; i < looks.wheels.size(); ++i) looks.wheels[i] = Mesh::make(std::move(car.wheels[i + 2][0]));
     for (std::size_t i = 0; i < looks.spoilers.size(); ++i) {
         player_car::PartMeshes& s = car.spoilers[i + 1];
-        // The paint faces take a bright amber here: white would read as unpainted.
-        for (Vertex& v : s.paint.vertices) v.color = glm::vec4(1.0f, 0.62f, 0.16f, 1.0f);
+        // All of it in the garage's amber: its black plastic would vanish in shade.
         MeshData both = std::move(s.trim);
         both.append(s.paint);
+        for (Vertex& v : both.vertices) v.color = glm::vec4(1.0f, 0.55f, 0.12f, 1.0f);
         // Centred on its own middle, so it turns in place.
         const glm::vec3 mid = (both.bounds_min() + both.bounds_max()) * 0.5f;
         for (Vertex& v : both.vertices) v.position -= mid;
         looks.spoilers[i] = Mesh::make(std::move(both));
     }
-    MeshData pedestal;
-    add_frustum(pedestal, {0.0f, 0.0f, 0.0f}, 1.5f, 1.5f, 0.04f, 32, kDropGlow);
-    add_frustum(pedestal, {0.0f, 0.04f, 0.0f}, 1.1f, 0.9f, 0.18f, 32, glm::vec4(0.22f, 0.16f, 0.36f, 1.0f), true);
-    looks.pedestal = Mesh::make(std::move(pedestal));
+    // The ring on the ground and the column of light are one see-through
+    // mesh, shared by all five: one draw call however many are in view.
     MeshData beam;
-    add_frustum(beam, {0.0f, 0.2f, 0.0f}, 0.85f, 0.55f, 9.0f, 24, kDropGlow);
+    add_frustum(beam, {0.0f, 0.03f, 0.0f}, 1.5f, 1.5f, 0.02f, 32, kDropGlow);
+    add_frustum(beam, {0.0f, 0.05f, 0.0f}, 1.1f, 0.9f, 0.18f, 32, kDropGlow, true);
+    add_frustum(beam, {0.0f, 0.23f, 0.0f}, 0.85f, 0.55f, 9.0f, 24, kDropGlow);
     looks.beam = Mesh::make(std::move(beam));
     looks.part = std::make_shared<Material>();
     looks.part->emission = 0.35f;  // reads in shade
-    looks.glow = std::make_shared<Material>();
-    looks.glow->emission = 1.0f;
     looks.light = std::make_shared<Material>();
     looks.light->emission = 1.0f;
-    looks.light->color = {1.0f, 1.0f, 1.0f, 0.22f};
+    looks.light->color = {1.0f, 1.0f, 1.0f, 0.3f};
     return looks;
 }
 
@@ -92,14 +89,13 @@ GameObject& make_drop(Scene& scene, GameObject& group, const DropPlace& place, c
         o.add_component<MeshRenderer>(mesh, material).cast_shadows = false;
         return o;
     };
-    part("pedestal", looks.pedestal, looks.glow, root);
     part("light", looks.beam, looks.light, root);
     GameObject& model = scene.create_object("model", &root);
     model.transform().set_local_position({0.0f, kDropHoverHeight, 0.0f});
     const bool wheel = place.idetificator <= 3;
     GameObject& shape = wheel ? part("part", looks.wheels[static_cast<std::size_t>(place.idetificator - 1)], looks.part, model)
                               : part("part", looks.spoilers[static_cast<std::size_t>(place.idetificator - 4)], looks.part, model);
-    shape.transform().set_local_scale(glm::vec3(wheel ? 2.6f : 1.6f));
+    shape.transform().set_local_scale(glm::vec3(wheel ? 2.6f : 2.2f));
     drop.model = &model;
     return root;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The five part drops of the city, placed where content/data/drops.json puts
-// them: each the part itself, large, turning over a glowing pedestal under a
+// them: each the part itself, large, turning over a glowing ring under a
 // column of light, so it reads as something else than a coin from afar.
 #include <filesystem>
 #include <string>

@@ -602,7 +602,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     {
         // Drops are found in the city, so the panel shows over the city's layer.
         UiImage& p = panel(scene, "ui_panel_find_drop", hud.layer ? *hud.layer : layer);
-        place(p, anchors::top, {0.5f, 1.0f}, {0, -170}, {640, 200});
+        place(p, anchors::top, {0.5f, 1.0f}, {0, -300}, {640, 200});
         p.raycast_target = false;
         UiImage& pic = make_image(scene, "image_drop_panel", p.game_object(), glm::vec4(1.0f));
         pic.set_sprite(g.wheel03sprite);

@@ -11,6 +11,7 @@
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/names.hpp"
+#include "kits/vehicle/traffic_manager.hpp"
 
 namespace talmesa {
 
@@ -46,6 +47,9 @@ void Drop_object::update() {
 
 void Drop_object::on_trigger_enter(GameObject& other) {
     if (!other.compare_tag(names::tag_player) && !other.compare_tag(names::tag_vehicle)) return;
+    // Traffic carries the car tag too, but a part is the player's find: a
+    // passing taxi must not unlock it behind their back.
+    if (other.get_component<TrafficCar>()) return;
     // The character and the car can both touch it in one step: it gives once.
     if (game_object().destroy_pending()) return;
     if (GarageControllerScene) {

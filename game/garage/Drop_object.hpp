@@ -1,7 +1,7 @@
 #pragma once
 // A part drop in the city: a glowing, spinning wheel or spoiler that unlocks
 // its part in the tuning screen for good when the player walks or drives
-// into it. It tells the garage controller, leaves its pickup sound where it
+// into it (traffic passes through). It tells the garage controller, leaves its pickup sound where it
 // was, and is gone.
 #include <array>
 #include <string_view>

@@ -189,6 +189,8 @@ void Garage_controller::GiveDropToMe(int identifier) {
                                                       &spoiler03sprite};
     const std::shared_ptr<const Image>& picture = *pictures[identifier - 1];
     if (image_drop_panel && picture) image_drop_panel->set_sprite(picture);
+    // Found in the city, maybe before the garage was ever opened to write its captions.
+    set_text(text_drop_unlock, std::string(TextCatalogue::of(engine()).text("garage.drop.unlocked")));
     // The panel's timer keeps running: a second drop replaces the picture only.
     panelDropActive = true;
     if (Upgrade_tuning* t = tuning()) t->*(part->lock) = false;

@@ -19,11 +19,13 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_text.hpp"
 #include "game/garage/Drop_controller.hpp"
 #include "game/garage/Drop_object.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/save_keys.hpp"
+#include "kits/vehicle/traffic_manager.hpp"
 #include "tests/kits/vehicle/vehicle_rig.hpp"
 #include "tests/support/harness.hpp"
 
@@ -127,11 +129,14 @@ TEST(PartDrops, AnUnknownIdentifierDoesNothing) {
 TEST(PartDrops, OnFootOrInACarItIsPickedUpAnyOtherBodyPassesThrough) {
     struct Case {
         const char* tag;
+        bool traffic;
         bool collects;
     };
-    for (const Case& k : {Case{"Player", true}, Case{"Vehicle", true}, Case{"Human", false}, Case{"Untagged", false}}) {
-        SCOPED_TRACE(k.tag);
+    for (const Case& k : {Case{"Player", false, true}, Case{"Vehicle", false, true}, Case{"Vehicle", true, false},
+                          Case{"Human", false, false}, Case{"Untagged", false, false}}) {
+        SCOPED_TRACE(std::string(k.tag) + (k.traffic ? " traffic" : ""));
         DropCity c(k.tag);
+        if (k.traffic) c.body->add_component<TrafficCar>();
         Handle<GameObject> drop(c.drops->get_component<Drop_controller>()->drop_spoiler03.get());
         ASSERT_TRUE(drop);
         c.walk_into(*drop);
@@ -151,6 +156,7 @@ TEST(PartDrops, ThePanelShowsOverTheCityForFiveSecondsFromTheFirstDrop) {
     c.g().GiveDropToMe(1);
     c.h.step();
     EXPECT_TRUE(panel.active()) << "seen in the city, not only in the garage";
+    EXPECT_EQ(c.g().text_drop_unlock->text, "unlocked !") << "captioned before the garage was ever opened";
     c.h.step_seconds(2.0);
     c.g().GiveDropToMe(5);
     EXPECT_EQ(c.g().image_drop_panel->sprite(), c.g().spoiler03sprite.get()) << "the second picture";
@@ -207,6 +213,8 @@ TEST(DropPlaces, EachStandsInTheOpenOnWalkableGroundInItsOwnDistrict) {
                 EXPECT_GT(part_bounds(part).distance(at), 1.5f) << "clear of the walls";
         for (const PropPlacement& prop : city.layout->props)
             EXPECT_GT(glm::distance(glm::vec2(prop.position.x, prop.position.z), at), kDropTriggerRadius) << "clear of props";
+        for (const Lane& lane : city.layout->lanes)
+            EXPECT_GT(polyline_distance(lane.points, at), 4.0f) << "out of the traffic's way";
         for (const glm::vec3& coin : coins.spots)
             EXPECT_GT(glm::distance(glm::vec2(coin.x, coin.z), at), 3.0f) << "apart from the coins";
         bool in_district = false;

@@ -86,6 +86,7 @@ GameObject& make_drop(Scene& scene, GameObject& group, const DropPlace& place, c
     auto part = [&](const char* name, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
                     GameObject& parent) -> GameObject& {
         GameObject& o = scene.create_object(name, &parent);
+        o.set_layer(kDropLayer);
         o.add_component<MeshRenderer>(mesh, material).cast_shadows = false;
         return o;
     };

@@ -79,6 +79,7 @@ void build_city_scene(Scene& scene) {
     car.get_component<CarController>()->ground_layers &= ~(1u << city_layers::camera_only);
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
+    for (Camera* c : {&cam, car_camera.get_component<Camera>()}) c->layer_cull_distances[kDropLayer] = kDropDrawDistance;
     // The ear rides with whichever camera is shown: driving, the car is heard from behind it.
     car_camera.add_component<AudioListener>();
     car_camera.get_component<CarFollowCamera>()->wall_layers &= ~(1u << kSeaBoundaryLayer);

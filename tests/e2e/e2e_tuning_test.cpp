@@ -146,7 +146,9 @@ TEST(E2ETuning, WalkingIntoADropUnlocksTheSpoilerTheTuningScreenThenSells) {
     EXPECT_TRUE(store->has_key("unlock_spoiler2_save"));
     EXPECT_TRUE(store->has_key("spoiler2_purchased_save"));
     EXPECT_EQ(store->get_int("my_spoiler_save"), 3);
-    EXPECT_EQ(store->get_int("moneys_save"), 2000 - 800);
+    // Paid for; a coin on the path may have paid her a little on the way.
+    EXPECT_GE(store->get_int("moneys_save"), 2000 - 800);
+    EXPECT_LT(store->get_int("moneys_save"), 2000 - 800 + 2 * 60);
     EXPECT_FALSE(store->has_key("unlock_wheel3_save")) << "only the drop walked into";
 }
 

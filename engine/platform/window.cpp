@@ -1,6 +1,8 @@
 #include "engine/platform/window.hpp"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "engine/core/log.hpp"
 #include "engine/platform/driver_allocations.hpp"
@@ -66,6 +68,22 @@ Window::Opened Window::open(const WindowSettings& settings, Log& log) {
         result.error = std::string("the display ") + (display ? display : "") + " could not be opened (" + sdl_error() +
                        "); run with --headless, or under xvfb-run";
         return result;
+    }
+    // A display that does not answer makes SDL fall back to a driver that
+    // shows nothing; unless that was asked for, nobody would see the game.
+    if (const char* asked = std::getenv("SDL_VIDEODRIVER"); !asked || !*asked) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string_view name = driver ? driver : "";
+        if (name != "x11" && name != "wayland") {
+            const char* display = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            result.error = std::string("the display ") +
+                           (display && *display ? display : (wayland && *wayland ? wayland : "")) +
+                           " does not answer (SDL could only start its '" + std::string(name) +
+                           "' driver); run with --headless, or under xvfb-run";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return result;
+        }
     }
 
     std::unique_ptr<Window> w(new Window(log));

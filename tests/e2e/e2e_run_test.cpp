@@ -150,6 +150,18 @@ TEST(E2EHeadless, BrokenGameDataStopsTheStartNamingFileAndPlace) {
     }
 }
 
+// A display set but not answering (a closed X server, a stale DISPLAY) is
+// an error too, not an invisible window that reports success.
+TEST(E2ENoDisplay, ADisplayThatDoesNotAnswerIsAnError) {
+    const TempDir dir;
+    RunSettings s{with_data_dir(dir, {"--frames", "5", "--dt", kDt, "--seed", "3"}), dir.path()};
+    s.env = {{"DISPLAY", ":5999"}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    const RunResult r = testing::run_talmesa(s);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("talmesa: the display :5999 does not answer"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "data/talmesa.log").find("stopped after"), std::string::npos) << "no frame ran";
+}
+
 TEST(E2ENoDisplay, AWindowedRunWithoutADisplaySaysWhatToDo) {
     const TempDir dir;
     RunSettings s{with_data_dir(dir, {"--frames", "5"}), dir.path()};

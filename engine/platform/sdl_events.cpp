@@ -147,7 +147,10 @@ EventEffect apply_sdl_event(const SDL_Event& e, Input& input, const PixelScale& 
             const auto axis = pad_axis_from_sdl(e.caxis.axis);
             if (!axis) return EventEffect::none;
             const bool trigger = *axis == PadAxis::left_trigger || *axis == PadAxis::right_trigger;
-            input.set_pad_axis(*axis, trigger ? trigger_value(e.caxis.value) : stick_value(e.caxis.value));
+            // Sticks arrive as they are: each reader has the one dead zone its use
+            // needs (radial for walking, per axis for steering and looking); a
+            // second one here would swallow the first 28 % of travel.
+            input.set_pad_axis(*axis, trigger ? trigger_value(e.caxis.value) : stick_value(e.caxis.value, 0.0f));
             return EventEffect::none;
         }
         case SDL_CONTROLLERBUTTONDOWN:

@@ -20,8 +20,9 @@ Key key_from_scancode(SDL_Scancode code);
 std::optional<PadButton> pad_button_from_sdl(Uint8 button);  // SDL_GameControllerButton
 std::optional<PadAxis> pad_axis_from_sdl(Uint8 axis);        // SDL_GameControllerAxis
 
-// Sticks rest a little off centre: inside the dead zone they read 0, and past it
-// the value is rescaled so the stick still reaches 1 at the edge.
+// Inside the dead zone a value reads 0, and past it the value is rescaled so it
+// still reaches 1 at the edge. Events apply it to triggers only: sticks reach
+// Input as they are, and whoever reads a stick applies its own dead zone once.
 inline constexpr float kStickDeadZone = 0.15f;
 inline constexpr float kTriggerDeadZone = 0.05f;
 float stick_value(Sint16 raw, float dead_zone = kStickDeadZone);      // -1..1

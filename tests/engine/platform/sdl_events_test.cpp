@@ -184,9 +184,10 @@ TEST(PlatformEvents, StickDeadZoneAndRescale) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERAXISMOTION;
     e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    // Sticks pass through untouched: the dead zone is their reader's.
     e.caxis.value = 2000;
     apply_sdl_event(e, in, PixelScale{});
-    EXPECT_FLOAT_EQ(in.pad_axis(PadAxis::left_x), 0.0f);
+    EXPECT_NEAR(in.pad_axis(PadAxis::left_x), 2000.0f / 32767.0f, 1e-6f);
     e.caxis.value = -32768;
     apply_sdl_event(e, in, PixelScale{});
     EXPECT_FLOAT_EQ(in.pad_axis(PadAxis::left_x), -1.0f);

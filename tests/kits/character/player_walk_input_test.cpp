@@ -3,6 +3,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/sdl_events.hpp"
 #include "kits/character/player_walk_input.hpp"
 #include "tests/support/harness.hpp"
 
@@ -47,6 +48,20 @@ TEST(CharacterWalkInput, PadStickHasADeadZoneAndYUpIsForward) {
     in.set_pad_axis(PadAxis::left_y, 0.0f);
     in.set_pad_axis(PadAxis::left_x, 0.575f);  // half way past the dead zone
     EXPECT_NEAR(PlayerWalkInput::pad_vector(in, 0.15f).x, 0.5f, 1e-4f);
+}
+
+// From the pad's own event to the walk: a stick pushed 30 % walks at the
+// curve's 0.18, the dead zone taken once, not once in the events and again here.
+TEST(CharacterWalkInput, AStickAtThirtyPercentWalksAtTheCurvesSpeed) {
+    Input in;
+    in.set_gamepad_connected(true);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    e.caxis.value = static_cast<Sint16>(0.3f * 32767.0f);
+    apply_sdl_event(e, in, PixelScale{});
+    const float expected = (0.3f - 0.15f) / (1.0f - 0.15f);
+    EXPECT_NEAR(PlayerWalkInput::pad_vector(in, 0.15f).x, expected, 1e-3f);  // the walk's own dead zone
 }
 
 TEST(CharacterWalkInput, DirectionsFollowTheCameraFlatOnTheGround) {

@@ -6,6 +6,7 @@
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/pedal.hpp"
@@ -34,12 +35,22 @@ public:
     std::vector<Handle<GameObject>> walking_controls;
     Handle<Pedal> gas, brake, hand_brake, boost;
     Handle<TouchStick> steering;
+    Handle<Game_controller> world;
 
     void update() override {
         if (!hub) return;
         for (const Pointer& p : input().pointers())
             if (p.id != Pointer::kMouse) hub->controlMode = 2;
         const bool driving = car_camera && car_camera->active();
+        // The keyboard's own buttons for what the touch screen has: C or V
+        // for the next car view, H held for the horn.
+        const Input& keys = input();
+        if (driving && (keys.key_down(Key::c) || keys.key_down(Key::v))) hub->CameraSwitch();
+        if (world) {
+            if (driving && keys.key_down(Key::h)) world->HornOn();
+            if (keys.key_up(Key::h) || (horn_held_ && !driving)) world->HornOff();
+            horn_held_ = driving && keys.key(Key::h);
+        }
         const bool touch = hub->controlMode == 2;
         if (driving_group) driving_group->set_active(driving && touch);
         for (auto& w : walking_controls)
@@ -51,6 +62,9 @@ public:
         hub->VehicleHandBrake(hand_brake && hand_brake->held());
         hub->VehicleShift(boost && boost->held());
     }
+
+private:
+    bool horn_held_ = false;
 };
 
 }  // namespace
@@ -119,6 +133,7 @@ DrivingControls add_city_driving(Scene& scene, CityHud& hud, GameControl& hub, G
 
     DrivingControlsView& view = layer.add_component<DrivingControlsView>();
     view.hub = h;
+    view.world = w;
     view.car_camera = &car_camera;
     view.driving_group = &group;
     view.gas = &gas;

@@ -23,6 +23,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/control/ControlHubLink.hpp"
@@ -45,6 +46,42 @@ AudioSource& add_sound(GameObject& on, std::string_view clip, bool loop = false)
     s.set_clip(game_sounds().get(clip));
     s.set_loop(loop);
     return s;
+}
+// What a knock sounds and looks like: the crash clip from the car, a spray
+// of sparks and a puff of dust at the bumper that hit.
+void add_crash_feedback(Scene& scene, GameObject& car, CarController& controller) {
+    AudioSourceSettings crash;
+    crash.min_distance = 5.0f;
+    crash.max_distance = 150.0f;
+    controller.crash_sound = &car.add_component<AudioSource>(crash);
+    controller.crash_clip = game_sounds().get(sound::car_crash);
+
+    GameObject& sparks_object = scene.create_object("crash_sparks");
+    ParticleSystem& sparks = sparks_object.add_component<ParticleSystem>();
+    sparks.stop(true);  // bursts only
+    sparks.emission_rate = 0.0f;
+    sparks.lifetime = 0.45f;
+    sparks.start_speed = 6.5f;
+    sparks.speed_variation = 0.45f;
+    sparks.spread_degrees = 40.0f;
+    sparks.start_size = 0.07f;
+    sparks.start_color = {1.0f, 0.78f, 0.32f, 1.0f};
+    sparks.max_particles = 200;
+    controller.crash_sparks = &sparks_object;
+
+    GameObject& dust_object = scene.create_object("crash_dust");
+    ParticleSystem& dust = dust_object.add_component<ParticleSystem>();
+    dust.stop(true);
+    dust.emission_rate = 0.0f;
+    dust.lifetime = 1.2f;
+    dust.start_speed = 1.8f;
+    dust.speed_variation = 0.5f;
+    dust.spread_degrees = 65.0f;
+    dust.start_size = 0.45f;
+    dust.start_color = {0.66f, 0.62f, 0.56f, 0.55f};
+    dust.gravity = {0.0f, 0.4f, 0.0f};
+    dust.max_particles = 120;
+    controller.crash_dust = &dust_object;
 }
 }  // namespace
 
@@ -76,7 +113,9 @@ void build_city_scene(Scene& scene) {
 
     GameObject& car = make_player_car(scene, {992.9f, 20.0f, 1130.6f}, 90.0f, {}, &game_sounds());
     // The wheels, and a car put back on its wheels, stand on the ground, never on a crown.
-    car.get_component<CarController>()->ground_layers &= ~(1u << city_layers::camera_only);
+    CarController& controller = *car.get_component<CarController>();
+    controller.ground_layers &= ~(1u << city_layers::camera_only);
+    add_crash_feedback(scene, car, controller);
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
     for (Camera* c : {&cam, car_camera.get_component<Camera>()}) c->layer_cull_distances[kDropLayer] = kDropDrawDistance;

@@ -27,6 +27,7 @@ ClipPtr horn();
 ClipPtr horn_2();
 ClipPtr engine_loop();
 ClipPtr tyre_screech_loop();
+ClipPtr car_crash();
 
 // The street (recipes_world.cpp).
 ClipPtr footstep_1();

@@ -89,6 +89,39 @@ ClipPtr door_close() {
     return mono("door_close", std::move(b));
 }
 
+ClipPtr car_crash() {
+    Buffer b(frames(1.1));
+    Rng rng(89);
+    // The body hits: a heavy thud whose pitch sags as the panels give.
+    Sine body;
+    for (std::size_t i = 0; i < frames(0.6); ++i) {
+        const double t = seconds_at(i);
+        b[i] += 0.9f * percussive(t, 0.001, 0.14) * body(48 + 30 * std::exp(-t / 0.05));
+    }
+    // The crunch: a burst that darkens as it dies.
+    Biquad crunch;
+    for (std::size_t i = 0; i < frames(0.35); ++i) {
+        const double t = seconds_at(i);
+        if (i % 16 == 0) crunch.set_lowpass(500 + 6000 * std::exp(-t / 0.04), 0.9);
+        b[i] += 0.8f * percussive(t, 0.0008, 0.07) * crunch(rng.bipolar());
+    }
+    // Sheet metal rings, out of tune with itself.
+    add_struck(b, 0.004, 310, {{1.0f, 1.0f, 0.18f}, {2.76f, 0.6f, 0.09f}, {5.4f, 0.35f, 0.05f}, {8.9f, 0.2f, 0.03f}},
+               0.35f, 0.0005);
+    add_struck(b, 0.02, 740, {{1.0f, 1.0f, 0.09f}, {2.3f, 0.5f, 0.05f}}, 0.2f, 0.0005);
+    // Bits of trim and glass fall and tick.
+    double t = 0.08;
+    float level = 0.25f;
+    for (int k = 0; k < 10; ++k) {
+        const double hz = rng.range(2200, 5200);
+        add_struck(b, t, hz, {{1.0f, 1.0f, 0.012f}, {1.9f, 0.4f, 0.008f}}, level, 0.0002);
+        t += rng.range(0.03f, 0.09f);
+        level *= 0.8f;
+    }
+    finish_one_shot(b, 0.95f);
+    return mono("car_crash", std::move(b));
+}
+
 ClipPtr horn() {
     // Beep-beep: a short honk and a longer one.
     Buffer b(frames(0.75));

@@ -19,6 +19,7 @@ const std::vector<SoundRecipeEntry>& SoundBank::catalogue() {
         {sound::horn_2, true, recipes::horn_2, 1.0},
         {sound::engine_loop, true, recipes::engine_loop, 1.0},
         {sound::tyre_screech_loop, true, recipes::tyre_screech_loop, 1.0},
+        {sound::car_crash, false, recipes::car_crash, 1.1},
         {sound::footstep_1, false, recipes::footstep_1, 0.2},
         {sound::footstep_2, false, recipes::footstep_2, 0.2},
         {sound::footstep_3, false, recipes::footstep_3, 0.2},

@@ -24,6 +24,7 @@ inline constexpr std::string_view horn = "horn";                    // the playe
 inline constexpr std::string_view horn_2 = "horn_2";                // held horn button (loops)
 inline constexpr std::string_view engine_loop = "engine_loop";      // idle; pitch it up with speed
 inline constexpr std::string_view tyre_screech_loop = "tyre_screech_loop";
+inline constexpr std::string_view car_crash = "car_crash";          // the car hits something; played louder the harder
 inline constexpr std::string_view footstep_1 = "footstep_1";
 inline constexpr std::string_view footstep_2 = "footstep_2";
 inline constexpr std::string_view footstep_3 = "footstep_3";

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/gtx/quaternion.hpp>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/clock.hpp"
@@ -18,6 +19,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
 #include "kits/vehicle/car_wheel.hpp"
 
 namespace talmesa {
@@ -160,6 +162,7 @@ void CarController::step(float dt) {
 
     read_motion();
     const glm::vec3 v = rb.velocity();
+    velocity_before_ = v;
 
     const CarInput in = driver_present_ ? input_ : CarInput{0.0f, 0.0f, true, false};
     steer_ = steer_toward(steer_, in.steer, tuning.steer_step);
@@ -279,6 +282,45 @@ void CarController::play_sounds() {
         } else if (t->is_playing()) {
             t->stop();
         }
+    }
+}
+
+float CarController::last_crash_strength() const {
+    const float span = std::max(crash_hard_speed - crash_min_speed, 0.1f);
+    return std::clamp((last_crash_speed_ - crash_min_speed) / span, 0.0f, 1.0f);
+}
+
+void CarController::on_collision_enter(const Collision& collision) {
+    if (collision.relative_speed < crash_min_speed || !body_) return;
+    ++crash_count_;
+    last_crash_speed_ = collision.relative_speed;
+    const float hard = last_crash_strength();
+
+    // Which end hit: the way the car was going into the step.
+    glm::vec3 going{velocity_before_.x, 0.0f, velocity_before_.z};
+    const float going_len = glm::length(going);
+    going = going_len > 0.5f ? going / going_len : transform().forward();
+    const bool nose = glm::dot(going, transform().forward()) >= 0.0f;
+    const glm::vec3 bumper =
+        transform().position() + transform().forward() * (nose ? 2.2f : -2.2f) + glm::vec3(0.0f, 0.1f, 0.0f);
+
+    if (AudioSource* s = crash_sound.get(); s && crash_clip) {
+        s->play_one_shot(crash_clip, 0.35f + 0.65f * hard);
+    }
+    // Sprays fly back from what was hit, up and out.
+    const glm::quat spray = glm::rotation(glm::vec3(0.0f, 1.0f, 0.0f), glm::normalize(-going + glm::vec3(0.0f, 0.9f, 0.0f)));
+    auto burst = [&](const Handle<GameObject>& o, glm::vec3 at, float count) {
+        if (!o) return;
+        o->transform().set_position_and_rotation(at, spray);
+        if (auto* p = o->get_component<ParticleSystem>()) p->emit(static_cast<std::size_t>(count));
+    };
+    burst(crash_sparks, bumper, 10.0f + 40.0f * hard);
+    burst(crash_dust, bumper - glm::vec3(0.0f, 0.3f, 0.0f), 6.0f + 18.0f * hard);
+    // What gives (another car, a prop) takes the knock in Bullet's own
+    // way; off a wall the car comes back a little instead of dying on it.
+    const Rigidbody* other = collision.other ? collision.other->get_component_in_parent<Rigidbody>() : nullptr;
+    if (!other || other->is_kinematic()) {
+        body_->add_impulse(-going * (body_->mass() * bounce * collision.relative_speed));
     }
 }
 

@@ -62,6 +62,23 @@ public:
     ClipPtr door_close_clip;
     void play_door_sound(bool opening);
 
+    // --- knocks ---
+    // A hit at this speed or more (m/s along the contact) is a crash: the
+    // crash clip plays louder the harder, sparks and dust fly at the bumper
+    // that hit, and the car bounces back off what does not give. Below it is a nudge.
+    float crash_min_speed = 3.0f;
+    float crash_hard_speed = 18.0f;  // full loudness and spray from here
+    float bounce = 0.22f;            // of the impact speed, given back off walls
+    Handle<AudioSource> crash_sound;
+    ClipPtr crash_clip;
+    // Objects carrying a ParticleSystem each, moved to the bumper and burst on a crash.
+    Handle<GameObject> crash_sparks;
+    Handle<GameObject> crash_dust;
+    int crash_count() const { return crash_count_; }
+    float last_crash_speed() const { return last_crash_speed_; }  // m/s
+    // 0 for a crash at crash_min_speed, 1 from crash_hard_speed.
+    float last_crash_strength() const;
+
     CarController();
     ~CarController() override;
 
@@ -102,6 +119,7 @@ public:
     void on_enable() override;
     void on_disable() override;
     void update() override;
+    void on_collision_enter(const Collision& collision) override;
 
 private:
     // Each physics step, after every behaviour's fixed_update (so this step's
@@ -133,6 +151,9 @@ private:
     float slide_ = 0.0f;
     bool braking_ = false;
     bool reversing_ = false;
+    glm::vec3 velocity_before_{0.0f};  // going into the last physics step
+    int crash_count_ = 0;
+    float last_crash_speed_ = 0.0f;
     Nanos lying_since_ = -1;  // game time it has lain overturned and still since; -1 while not
     int times_righted_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
+#include "kits/vehicle/car_controller.hpp"
 
 namespace talmesa {
 
@@ -178,6 +179,16 @@ glm::vec3 CarFollowCamera::shake_offset(float dt) {
 void CarFollowCamera::late_update() {
     GameObject* car = target.get();
     if (!car) return;
+    // The car's knocks shake the view, the harder the more.
+    if (const auto* controller = car->get_component<CarController>()) {
+        if (controller->crash_count() != crashes_seen_) {
+            if (!snap_pending_) {
+                const float hard = controller->last_crash_strength();
+                shake(0.06f + 0.28f * hard, 0.3f + 0.35f * hard);
+            }
+            crashes_seen_ = controller->crash_count();
+        }
+    }
     const CarCameraView& view = current_view();
     const Transform& ct = car->transform();
     const glm::vec3 car_pos = ct.position();

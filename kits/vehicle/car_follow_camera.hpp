@@ -101,6 +101,7 @@ private:
     float fov_ = 60.0f;
     float lift_ = 0.0f;       // radians the offset is raised
     float reach_ = -1.0f;     // metres from the pivot now; < 0 before the first frame
+    int crashes_seen_ = 0;
     float shake_strength_ = 0.0f, shake_time_ = 0.0f, shake_length_ = 0.0f, shake_phase_ = 0.0f;
     glm::quat look_{1.0f, 0.0f, 0.0f, 0.0f};
 };

@@ -62,8 +62,17 @@ float steer_toward(float current, float target, float max_step) {
 }
 
 float steer_angle_radians(const DriveTuning& t, float steer, float speed_kmh) {
-    const float fade = t.steer_fade_kmh > 0.0f ? glm::smoothstep(0.0f, t.steer_fade_kmh, std::abs(speed_kmh)) : 1.0f;
-    const float lock = glm::mix(t.max_steer_degrees, t.min_steer_degrees, fade);
+    // The lock falls off quickly once the car is moving, as a driver's hands
+    // do: what turns a car round a corner at walking pace would throw it off
+    // the road at 80. It reaches the least lock at steer_fade_kmh.
+    float keep = 0.0f;
+    if (t.steer_fade_kmh > 0.0f) {
+        const float knee = std::max(t.steer_knee_kmh, 1.0f);
+        auto curve = [&](float v) { return 1.0f / (1.0f + (v / knee) * (v / knee)); };
+        const float floor = curve(t.steer_fade_kmh);
+        keep = std::max(0.0f, (curve(std::abs(speed_kmh)) - floor) / (1.0f - floor));
+    }
+    const float lock = glm::mix(t.min_steer_degrees, t.max_steer_degrees, keep);
     return std::clamp(steer, -1.0f, 1.0f) * glm::radians(lock);
 }
 

@@ -24,8 +24,8 @@ struct DriveTuning {
     // this many km/h over.
     float overspeed_brake_band_kmh = 6.0f;
 
-    float reverse_force_factor = 0.6f;
-    float reverse_max_kmh = 30.0f;
+    float reverse_force_factor = 0.5f;
+    float reverse_max_kmh = 20.0f;
     // Below this a pedal against the motion reverses instead of braking.
     float direction_change_kmh = 1.5f;
 
@@ -40,9 +40,11 @@ struct DriveTuning {
     float park_brake_force = 3000.0f;
     float park_below_kmh = 2.0f;
 
-    // Progressive steering: full lock at a standstill, less with speed.
+    // Progressive steering: full lock at a standstill, less with speed, half
+    // of it gone by the knee, the least from steer_fade_kmh on.
     float max_steer_degrees = 34.0f;
-    float min_steer_degrees = 8.0f;
+    float min_steer_degrees = 2.5f;
+    float steer_knee_kmh = 22.0f;
     float steer_fade_kmh = 150.0f;
     // The most the steering moves per physics step (full range is -1..1).
     float steer_step = 0.07f;

@@ -16,7 +16,9 @@
 #include "game/world/save_keys.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/character/walking_camera.hpp"
+#include "game/world/Game_controller.hpp"
 #include "kits/vehicle/car_controller.hpp"
+#include "kits/vehicle/car_follow_camera.hpp"
 #include "kits/vehicle/car_wheel.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "tests/support/harness.hpp"
@@ -241,6 +243,37 @@ TEST(CitySound, TheEarIsAtWhicheverCameraIsShown) {
     c.h.engine().input().set_key(Key::w, false);
     EXPECT_GE(glm::distance(flat(c.car->transform().position()), flat(start)), 150.0f);
     EXPECT_GT(quietest, 0.5f * loudest) << "the engine does not fade as the car drives away from where it started";
+}
+
+// --- driving ---
+
+void get_in(City& c) {
+    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
+    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
+    c.h.step_seconds(0.5);
+    press(c.h, Key::f);
+    c.h.step_seconds(1.5);
+    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+}
+
+TEST(CityDriving, KeysSwitchTheCarViewsAndSoundTheHorn) {
+    City c;
+    get_in(c);
+    auto* follow = c.h.get("CarCamera").get_component<CarFollowCamera>();
+    const int first = follow->view_index();
+    press(c.h, Key::v);
+    EXPECT_EQ(follow->view_index(), first + 1);
+    press(c.h, Key::c);
+    EXPECT_EQ(follow->view_index(), first + 2);
+    AudioSource* horn = c.h.get("Game_controller").get_component<Game_controller>()->horn_2.get();
+    ASSERT_NE(horn, nullptr);
+    EXPECT_FALSE(horn->is_playing());
+    c.h.engine().input().set_key(Key::h, true);
+    c.h.step(10);
+    EXPECT_TRUE(horn->is_playing()) << "held H sounds the horn";
+    c.h.engine().input().set_key(Key::h, false);
+    c.h.step(2);
+    EXPECT_FALSE(horn->is_playing()) << "and letting go stops it";
 }
 
 // --- cameras ---

@@ -2,6 +2,11 @@
 // limit, steering, brakes, ride height, walls and kerbs.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/particle_system.hpp"
+#include "kits/vehicle/car_follow_camera.hpp"
+
 #include <cmath>
 
 #include "kits/vehicle/car_wheel.hpp"
@@ -308,6 +313,115 @@ TEST(VehiclePhysics, WheelMeshesSpinAndSteerWithTheWheels) {
         const glm::quat want = glm::angleAxis(wheel.steer_angle(), glm::vec3(0, 1, 0)) *
                                glm::angleAxis(wheel.spin_angle(), glm::vec3(1, 0, 0));
         EXPECT_GT(std::abs(glm::dot(rel, want)), 0.9999f);
+    }
+}
+
+
+// Full lock held for 1.5 s at 79 km/h, then let go: the car turns hard but
+// stays a car going where it points, and is ready to drive on.
+TEST(VehicleHandling, FullSteeringAtSpeedStaysOnItsWheelsAndPointsWhereItGoes) {
+    for (float steer : {1.0f, -1.0f}) {
+        vehicle_testing::CarRig rig;
+        rig.h.step(30);
+        rig.controller->engine_power = 108.0f;
+        rig.drive({1.0f, 0.0f, false, false});
+        for (int i = 0; i < 60 * 20 && rig.controller->speed() < 79.0f; ++i) rig.h.step();
+        ASSERT_GE(rig.controller->speed(), 78.5f);
+        const glm::vec3 f0 = rig.car->transform().forward();
+        rig.drive({1.0f, steer, false, false});
+        float worst_drift = 0.0f, lowest_up = 1.0f;
+        for (int i = 0; i < 90; ++i) {
+            rig.h.step();
+            const glm::vec3 v = rig.controller->body()->velocity();
+            const glm::vec3 fwd = rig.car->transform().forward();
+            const float flat_speed = glm::length(glm::vec2(v.x, v.z));
+            if (flat_speed > 3.0f)
+                worst_drift = std::max(worst_drift, glm::degrees(std::acos(std::clamp(
+                                                        glm::dot(glm::normalize(glm::vec2(v.x, v.z)),
+                                                                 glm::normalize(glm::vec2(fwd.x, fwd.z))),
+                                                        -1.0f, 1.0f))));
+            lowest_up = std::min(lowest_up, rig.car->transform().up().y);
+        }
+        const glm::vec3 f1 = rig.car->transform().forward();
+        const float turned = glm::degrees(std::acos(std::clamp(glm::dot(f0, f1), -1.0f, 1.0f)));
+        EXPECT_LT(worst_drift, 10.0f) << "slid sideways, steering " << steer;
+        EXPECT_GT(turned, 25.0f) << "still turns, steering " << steer;
+        // A sweeping bend, not a turn into the kerb: about 1.2 g at most.
+        EXPECT_LT(turned, 60.0f) << "too sharp at speed, steering " << steer;
+        EXPECT_GT(lowest_up, 0.9f) << "stays on its wheels, steering " << steer;
+        EXPECT_GT(rig.controller->speed(), 40.0f) << "keeps going, steering " << steer;
+    }
+}
+
+struct Knock {
+    const char* name;
+    float speed_kmh;  // going into the wall
+    bool crash;
+};
+
+class VehicleKnock : public ::testing::TestWithParam<Knock> {};
+
+TEST_P(VehicleKnock, AHardHitShakesSoundsSparksAndBouncesANudgeDoesNot) {
+    const Knock k = GetParam();
+    const float wall_z = -1900.0f + 150.0f;
+    vehicle_testing::CarRig rig({0.0f, 0.0f, -1900.0f}, 0.0f, [&](Scene& s) {
+        vehicle_testing::add_static_box(s, "wall", {0.0f, 1.5f, wall_z + 0.5f}, {20.0f, 3.0f, 1.0f});
+    });
+    Scene& s = rig.h.scene();
+    GameObject& cam = make_car_follow_camera(s, *rig.car);
+    cam.set_active(true);
+    auto* follow = cam.get_component<CarFollowCamera>();
+    rig.controller->crash_sound = &rig.car->add_component<AudioSource>();
+    rig.controller->crash_clip = AudioClip::from_float("crash", 44100, 1, std::vector<float>(44100, 0.1f));
+    GameObject& sparks = s.create_object("sparks");
+    sparks.add_component<ParticleSystem>().stop(true);
+    rig.controller->crash_sparks = &sparks;
+    rig.h.step(30);
+    rig.controller->engine_power = 185.0f;
+    rig.controller->max_speed = 210.0f;
+    // Up to speed, then coasting into the wall.
+    rig.drive({1.0f, 0.0f, false, false});
+    int guard = 0;
+    while (rig.controller->speed() < k.speed_kmh && ++guard < 60 * 30) rig.h.step();
+    rig.drive({0.0f, 0.0f, false, false});
+    while (rig.controller->crash_count() == 0 && rig.position().z + 2.3f < wall_z && ++guard < 60 * 60) rig.h.step();
+    rig.h.step(2);
+    EXPECT_EQ(rig.controller->crash_count() > 0, k.crash);
+    if (!k.crash) {
+        EXPECT_EQ(follow->shake_left(), 0.0f);
+        EXPECT_EQ(sparks.get_component<ParticleSystem>()->particle_count(), 0u);
+        return;
+    }
+    EXPECT_GT(rig.controller->last_crash_speed(), k.speed_kmh / 3.6f * 0.6f);
+    EXPECT_GT(follow->shake_left(), 0.0f) << "the camera shakes";
+    EXPECT_EQ(rig.controller->crash_sound->one_shots_playing(), 1) << "the crash is heard";
+    EXPECT_GT(sparks.get_component<ParticleSystem>()->particle_count(), 10u) << "sparks fly";
+    EXPECT_GT(glm::distance(sparks.transform().position(), glm::vec3(0.0f, 0.6f, wall_z)), 0.0f);
+    EXPECT_LT(std::abs(sparks.transform().position().z - wall_z), 1.0f) << "at the nose that hit";
+    // It comes back off the wall.
+    const float at_hit = rig.position().z;
+    rig.h.step(20);
+    EXPECT_LT(rig.position().z, at_hit - 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, VehicleKnock,
+                         ::testing::Values(Knock{"a_nudge", 6.0f, false}, Knock{"town_speed", 40.0f, true},
+                                           Knock{"seventy", 70.0f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VehicleHandling, ReverseTopsOutNearTwentyWhateverTheEngine) {
+    for (float power : {60.0f, 185.0f}) {
+        vehicle_testing::CarRig rig;
+        rig.h.step(30);
+        rig.controller->engine_power = power;
+        rig.controller->max_speed = 210.0f;
+        rig.drive({-1.0f, 0.0f, false, true});
+        const float after_two = rig.run(2.0);
+        const float top = std::max(after_two, rig.run(6.0));
+        EXPECT_LT(after_two, 21.0f) << power;
+        EXPECT_LT(top, 21.5f) << power;
+        EXPECT_GT(top, 17.0f) << power;
+        EXPECT_LT(rig.controller->forward_speed(), -17.0f) << "backwards, at power " << power;
     }
 }
 

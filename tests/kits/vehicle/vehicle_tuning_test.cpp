@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       PedalCase{"no pedal at rest holds", 0.0f, 0.5f, 120.0f, false, 0, true, false, false},
                       PedalCase{"no pedal rolling coasts", 0.0f, 50.0f, 120.0f, false, 0, false, false, false},
-                      PedalCase{"reverse at its own limit", -1.0f, -30.0f, 120.0f, false, 0, false, false, true}));
+                      PedalCase{"reverse at its own limit", -1.0f, -20.0f, 120.0f, false, 0, false, false, true}));
 
 TEST(VehicleTuning, DriveForceScalesWithPowerAndBoost) {
     const float at60 = resolve_pedals(kTuning, 1.0f, 10.0f, 60.0f, 200.0f, false).drive_force;

@@ -38,6 +38,7 @@ const std::map<std::string, Expect>& expected() {
         {"door_close", {0.3, 1.0, 1, false}},     {"horn", {0.4, 1.2, 1, false}},
         {"horn_2", {0.5, 2.0, 1, true}},          {"engine_loop", {0.5, 2.0, 1, true}},
         {"tyre_screech_loop", {0.5, 2.0, 1, true}}, {"footstep_1", {0.1, 0.35, 1, false}},
+        {"car_crash", {0.5, 1.5, 1, false}},
         {"footstep_2", {0.1, 0.35, 1, false}},    {"footstep_3", {0.1, 0.35, 1, false}},
         {"footstep_4", {0.1, 0.35, 1, false}},    {"notification", {0.5, 1.5, 1, false}},
         {"purchase", {0.5, 1.5, 1, false}},       {"install", {0.4, 1.2, 1, false}},

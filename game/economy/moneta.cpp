@@ -1,4 +1,5 @@
 #include "game/economy/moneta.hpp"
+#include "game/economy/PickupPopup.hpp"
 #include "game/world/class_wide_values.hpp"
 
 #include <glm/gtc/quaternion.hpp>
@@ -62,9 +63,10 @@ void moneta::on_trigger_enter(GameObject& other) {
     // nothing and about to go: it pays once, or not at all.
     if (game_object().destroy_pending()) return;
 
+    int paid = 0;
     if (money_change) {
-        Garage_controller::moneys =
-            add_to_counter(Garage_controller::moneys, random().range(money_min, money_max_exclusive));
+        paid = random().range(money_min, money_max_exclusive);
+        Garage_controller::moneys = add_to_counter(Garage_controller::moneys, paid);
         write(prefs(), keys::moneys_save, Garage_controller::moneys);
     }
     if (crystal_change) {
@@ -74,6 +76,10 @@ void moneta::on_trigger_enter(GameObject& other) {
     const Template& ring =
         crystal_change && goldpart_ring_sound_destroy.build ? goldpart_ring_sound_destroy : ring_sound_destroy;
     if (ring.build) scene().instantiate(ring, transform().position(), transform().rotation());
+    if (pickup_popup.build && (money_change || crystal_change)) {
+        GameObject& popup = scene().instantiate(pickup_popup, transform().position());
+        if (auto* p = popup.get_component<PickupPopup>()) p->show_amount(crystal_change ? 1 : paid, crystal_change);
+    }
     game_object().destroy();
 }
 

@@ -30,6 +30,8 @@ public:
     Template ring_sound_destroy;
     // The gold part's own ring, when it has one; otherwise it leaves ring_sound_destroy too.
     Template goldpart_ring_sound_destroy;
+    // Left where the coin was taken too: carries PickupPopup, which shows what it paid.
+    Template pickup_popup;
 
     // The roll, held as a float; whatever the scene put here is overwritten before the first frame.
     float random_chance = 0.0f;

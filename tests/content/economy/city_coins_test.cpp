@@ -24,6 +24,12 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "game/economy/MoneySpawnPoint.hpp"
 #include "game/economy/moneta.hpp"
+#include "game/economy/PickupPopup.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_builders.hpp"
+#include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "tests/support/harness.hpp"
 
@@ -238,6 +244,58 @@ TEST(CoinTemplate, EachKindRingsWithItsOwnSound) {
         EXPECT_EQ(source->clip(), game_sounds().get(c.clip));
         EXPECT_TRUE(source->is_playing());
         EXPECT_EQ(Garage_controller::gold_parts, c.gold ? 1 : 0);
+    }
+}
+
+TEST(CoinTemplate, APickedCoinSaysWhatItPaidRisingFromItThenGoes) {
+    struct Case {
+        bool gold;
+        glm::vec4 color;
+    };
+    for (const Case c : {Case{false, PickupPopup::kMoneyColor}, Case{true, PickupPopup::kGoldColor}}) {
+        SCOPED_TRACE(c.gold ? "gold part" : "money");
+        CoinField field;
+        Harness h;
+        h.load_fixture([&](Scene& s) {
+            build_field(s, field);
+            make_canvas(s, "UI_game", 0);
+            GameObject& cam = s.create_object("camera");
+            cam.add_component<Camera>();
+        });
+        h.step();
+        GameObject* coin = field.first(c.gold);
+        ASSERT_NE(coin, nullptr);
+        // The camera a few metres off, looking at the coin.
+        GameObject& cam = *h.scene().find("camera");
+        cam.transform().set_position(coin->transform().position() + glm::vec3(0.0f, 1.5f, -6.0f));
+        cam.transform().look_at(coin->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
+        const int money_before = Garage_controller::moneys;
+        Handle<GameObject> taken(coin);
+        field.walker->transform().set_position(coin->transform().position());
+        for (int i = 0; i < 5 && taken; ++i) h.step();
+        ASSERT_FALSE(taken);
+        h.step();
+        const PickupPopup* popup = h.scene().find_component<PickupPopup>();
+        ASSERT_NE(popup, nullptr);
+        const std::string paid = c.gold ? "+1" : "+" + std::to_string(Garage_controller::moneys - money_before);
+        EXPECT_EQ(popup->text(), paid);
+        EXPECT_NE(paid, "+0");
+        const UiText* label = popup->label();
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->game_object().active()) << "in view";
+        EXPECT_EQ(label->text, paid);
+        EXPECT_EQ(glm::vec3(label->color), glm::vec3(c.color));
+        const ParticleSystem* burst = h.scene().find("pickup_sparkle")->get_component<ParticleSystem>();
+        EXPECT_GT(burst->particle_count(), 5u) << "a small burst";
+        // It rises on the screen and fades...
+        const float y0 = label->game_object().get_component<RectTransform>()->offset_min().y;
+        h.step_seconds(0.8);
+        EXPECT_GT(label->game_object().get_component<RectTransform>()->offset_min().y, y0 + 20.0f);
+        EXPECT_LT(label->color.a, 0.9f);
+        // ... and is gone, number and all.
+        h.step_seconds(0.6);
+        EXPECT_EQ(h.scene().find_component<PickupPopup>(), nullptr);
+        EXPECT_EQ(h.scene().find("pickup_popup"), nullptr);
     }
 }
 

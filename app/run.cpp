@@ -161,6 +161,7 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
     engine.provide<GraphicsQuality>(quality);
     SdlEventPump events(engine.log());
     events.set_window(&window);
+    events.set_scripted(script != nullptr);
     PlatformHooks hooks(PlatformParts{&window, &events, script, &drawer}, launched);
     if (options.screenshot) hooks.screenshot_at_frame(*options.screenshot, options.frames.value_or(1));
     engine.set_frame_hooks(&hooks);

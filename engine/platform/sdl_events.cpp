@@ -238,6 +238,7 @@ void SdlEventPump::pump(Engine& engine) {
 
 void SdlEventPump::handle(const SDL_Event& event, Engine& engine) {
     Input& input = engine.input();
+    if (scripted_ && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return;
     switch (apply_sdl_event(event, input, scale_)) {
         case EventEffect::none: break;
         case EventEffect::quit:

@@ -57,6 +57,9 @@ public:
     // Opens the game-controller subsystem; controllers plugged in before and
     // after arrive as CONTROLLERDEVICEADDED events.
     void enable_controllers();
+    // A scripted run holds its keys itself: another window taking the focus
+    // (tests share one display) must not let go of them.
+    void set_scripted(bool scripted) { scripted_ = scripted; }
 
     // Drains SDL's queue into the engine's Input once a frame.
     void pump(Engine& engine);
@@ -78,6 +81,7 @@ private:
     std::vector<SDL_GameController*> controllers_;
     bool scale_known_ = false;
     bool controllers_enabled_ = false;
+    bool scripted_ = false;
     bool text_input_on_ = false;
 };
 

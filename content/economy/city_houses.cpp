@@ -17,6 +17,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/box_collider.hpp"
+#include "engine/physics/capsule_collider.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -194,6 +195,9 @@ GameObject& add_figure(Scene& scene, GameObject& parent, const FigureLook& look,
     stand.transform().set_local_position(local);
     stand.transform().set_local_rotation(heading_rotation(turn_deg));
     GameObject& model = build_figure(scene, look, &stand);
+    // Solid, as people are: the player walks round them, not through.
+    const float h = FigureProportions::for_gender(look.gender).height * look.height_scale;
+    stand.add_component<CapsuleCollider>(0.28f, h, 1, glm::vec3(0.0f, h * 0.5f, 0.0f));
     if (panel) {
         TalkWhilePanelShown& talk = stand.add_component<TalkWhilePanelShown>();
         talk.panel = panel;
@@ -301,6 +305,7 @@ CityHouses add_city_houses(Scene& scene, const CityLayout* layout, const CityHud
     GameObject& table = mesh_object(scene, "realtor_stand", &realtor, build_realtor_stand());
     table.transform().set_local_position({1.4f, 0.0f, 0.3f});
     table.transform().set_local_rotation(heading_rotation(-15.0f));
+    table.add_component<BoxCollider>(glm::vec3(1.5f, 1.0f, 0.8f), glm::vec3(0.0f, 0.5f, 0.0f));
     const Dialog dialog = make_dialog(scene, layer, "UI_realtor_dialog", IconKind::house);
     add_figure(scene, realtor, realtor_look(), {0.0f, 0.0f, 0.0f}, 0.0f, dialog.panel);
     Button& answer = make_action_button(scene, layer, "button_realtor_answer");

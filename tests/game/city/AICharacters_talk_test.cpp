@@ -32,11 +32,28 @@ std::shared_ptr<const Template> walker_template(std::string name) {
     return t;
 }
 
+// The spot puts out its pair and goes in the same frame; this reads what it
+// did in that frame's late update, before the end of the frame takes it.
+class SpotProbe : public Component {
+public:
+    Handle<AICharacters_talk> spot;
+    Handle<GameObject> first, second;
+    float length = -1.0f;
+
+    void late_update() override {
+        if (const AICharacters_talk* t = spot.get()) {
+            first = Handle<GameObject>(t->first_talker());
+            second = Handle<GameObject>(t->second_talker());
+            length = t->conversation_length();
+        }
+    }
+};
+
 class TalkTest : public ::testing::Test {
 protected:
     testing::Harness h{5};
 
-    AICharacters_talk& spot(std::vector<std::shared_ptr<const Template>> people) {
+    SpotProbe& spot(std::vector<std::shared_ptr<const Template>> people) {
         h.load_fixture([](Scene& s) { s.system<NavCrowd>().set_nav_mesh(testing::open_square_mesh()); });
         GameObject& o = h.scene().create_object("talk");
         GameObject& a = h.scene().create_object("a", &o);
@@ -49,17 +66,19 @@ protected:
         t.humansTemplates = std::move(people);
         t.AI_1_point = Handle<GameObject>(&a);
         t.AI_2_point = Handle<GameObject>(&b);
-        return t;
+        SpotProbe& probe = h.scene().create_object("probe").add_component<SpotProbe>();
+        probe.spot = Handle<AICharacters_talk>(&t);
+        return probe;
     }
 };
 
 TEST_F(TalkTest, PairFacesEachOtherTalksAsLongAndWalksOnTogether) {
-    AICharacters_talk& t = spot({walker_template("x"), walker_template("y")});
+    const SpotProbe& t = spot({walker_template("x"), walker_template("y")});
     h.step();
-    GameObject* one = t.first_talker();
-    GameObject* two = t.second_talker();
+    GameObject* one = t.first.get();
+    GameObject* two = t.second.get();
     ASSERT_TRUE(one && two);
-    const float length = t.conversation_length();
+    const float length = t.length;
     EXPECT_EQ(length, std::floor(length));
     EXPECT_GE(length, 12.0f);
     EXPECT_LE(length, 44.0f);
@@ -88,9 +107,9 @@ TEST_F(TalkTest, PairFacesEachOtherTalksAsLongAndWalksOnTogether) {
 TEST_F(TalkTest, LengthsVaryOverTheWholeRange) {
     std::set<int> lengths;
     for (int i = 0; i < 120; ++i) {
-        AICharacters_talk& t = spot({walker_template("x")});
+        const SpotProbe& t = spot({walker_template("x")});
         h.step();
-        lengths.insert(static_cast<int>(t.conversation_length()));
+        lengths.insert(static_cast<int>(t.length));
     }
     EXPECT_EQ(*lengths.begin(), 12);
     EXPECT_EQ(*lengths.rbegin(), 44);
@@ -98,11 +117,11 @@ TEST_F(TalkTest, LengthsVaryOverTheWholeRange) {
 }
 
 TEST_F(TalkTest, OneTemplateMakesTwoCopiesAndNoTemplateNobody) {
-    AICharacters_talk& t = spot({walker_template("only")});
+    const SpotProbe& t = spot({walker_template("only")});
     h.step();
-    ASSERT_TRUE(t.first_talker() && t.second_talker());
-    EXPECT_NE(t.first_talker(), t.second_talker());
-    EXPECT_EQ(t.first_talker()->name(), t.second_talker()->name());
+    ASSERT_TRUE(t.first && t.second);
+    EXPECT_NE(t.first.get(), t.second.get());
+    EXPECT_EQ(t.first->name(), t.second->name());
 
     spot({});
     h.step(2);

@@ -221,6 +221,9 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
 }  // namespace
 
 int run_game(const Options& options, SteadyClock::time_point launched) {
+    // First of all: a SIGTERM while the data loads must end the run cleanly at
+    // its first frame, not kill it half-started.
+    install_stop_signals();
     if (options.headless) {
         // A silent device: no sound server is asked, so CI machines and
         // containers without one behave like the rest.
@@ -292,7 +295,6 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     engine.provide<ReviewService>(review);
     register_scenes(engine);
 
-    install_stop_signals();
     const int first_scene = options.scene.value_or(scene_numbers::logo);
     if (!engine.has_scene(first_scene)) {
         std::fprintf(stderr, "talmesa: there is no scene %d\n", first_scene);

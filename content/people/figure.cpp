@@ -88,7 +88,7 @@ Bounds world_mesh_bounds(const GameObject& root, bool with_children) {
     else if (MeshRenderer* own = root.get_component<MeshRenderer>())
         renderers.push_back(own);
     for (MeshRenderer* r : renderers) {
-        if (!r->game_object().active() || !r->mesh()) continue;
+        if (!r->active_and_enabled() || !r->mesh()) continue;
         const glm::mat4& m = r->transform().world_matrix();
         for (const Vertex& v : r->mesh()->data().vertices) {
             const glm::vec3 w = glm::vec3(m * glm::vec4(v.position, 1.0f));

@@ -5,7 +5,11 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "content/people/figure.hpp"
+#include "content/people/figure_meshes.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/render/mesh_renderer.hpp"
 
 namespace talmesa {
 
@@ -65,9 +69,31 @@ std::string_view gesture_param(FigureGesture g) {
 }
 
 void FigureAnimation::bind(Animator& animator) {
-    for (std::size_t i = 0; i < kFigurePartCount; ++i)
-        parts_[i] = animator.game_object().find_descendant(kFigurePartNames[i]);
+    for (std::size_t i = 0; i < kFigurePartCount; ++i) {
+        GameObject* o = animator.game_object().find_descendant(kFigurePartNames[i]);
+        parts_[i] = o;
+        part_renderers_[i] = o ? o->get_component<MeshRenderer>() : nullptr;
+    }
     pose_ = rest_pose(p_);
+}
+
+void FigureAnimation::detail_changed(Animator& animator, DetailBand band) {
+    const bool far = band == DetailBand::far;
+    if (far == showing_stand_in_) return;
+    if (far && !stand_in_) {
+        // Made the first time this figure goes far: most figures near the
+        // player never need one.
+        const Figure* figure = animator.game_object().get_component<Figure>();
+        if (!figure) return;
+        FigureAssets& assets = animator.scene().system<FigureAssets>();
+        MeshRenderer& r = animator.game_object().add_component<MeshRenderer>(assets.stand_in(figure->look()),
+                                                                           assets.material(glm::vec3(1.0f)));
+        stand_in_ = r;
+    }
+    showing_stand_in_ = far;
+    for (const Handle<MeshRenderer>& h : part_renderers_)
+        if (MeshRenderer* r = h.get()) r->set_enabled(!far);
+    if (MeshRenderer* r = stand_in_.get()) r->set_enabled(far);
 }
 
 void FigureAnimation::update_state(Animator& a, float dt) {
@@ -328,12 +354,14 @@ void FigureAnimation::evaluate(Animator& animator, float dt) {
 
 void FigureAnimation::apply(const BodyPose& pose) {
     auto part = [&](FigurePart p) { return parts_[static_cast<std::size_t>(p)].get(); };
+    // Every joint hangs under the pelvis: write them all, then dirty the tree once.
     auto rotate = [&](FigurePart p, const glm::quat& q) {
-        if (GameObject* o = part(p)) o->transform().set_local_rotation(q);
+        if (GameObject* o = part(p)) o->transform().set_local_rotation_unmarked(q);
     };
-    if (GameObject* pelvis = part(FigurePart::pelvis)) {
-        pelvis->transform().set_local_position(pose.pelvis_position);
-        pelvis->transform().set_local_rotation(pose.pelvis);
+    GameObject* pelvis = part(FigurePart::pelvis);
+    if (pelvis) {
+        pelvis->transform().set_local_position_unmarked(pose.pelvis_position);
+        pelvis->transform().set_local_rotation_unmarked(pose.pelvis);
     }
     rotate(FigurePart::torso, pose.torso);
     rotate(FigurePart::neck, pose.neck);
@@ -354,6 +382,13 @@ void FigureAnimation::apply(const BodyPose& pose) {
         rotate(legs[side][0], leg.upper);
         rotate(legs[side][1], leg.lower);
         rotate(legs[side][2], leg.foot);
+    }
+    if (pelvis) {
+        pelvis->transform().mark_changed();
+    } else {
+        // A tree without its pelvis (a test's, or half destroyed): dirty each joint found.
+        for (const Handle<GameObject>& h : parts_)
+            if (GameObject* o = h.get()) o->transform().mark_changed();
     }
     auto show = [&](FigurePart p, bool shown) {
         if (GameObject* o = part(p); o && o->active_self() != shown) o->set_active(shown);

@@ -26,6 +26,8 @@
 
 namespace talmesa {
 
+class MeshRenderer;
+
 namespace figure_params {
 inline constexpr std::string_view speed = "speed";
 inline constexpr std::string_view grounded = "grounded";
@@ -72,6 +74,9 @@ public:
 
     void bind(Animator& animator) override;
     void evaluate(Animator& animator, float dt) override;
+    // Far away the parts give way to one standing stand-in body on the root.
+    void detail_changed(Animator& animator, DetailBand band) override;
+    bool showing_stand_in() const { return showing_stand_in_; }
 
     const FigureProportions& proportions() const { return p_; }
     // The pose written last frame.
@@ -107,6 +112,9 @@ private:
 
     FigureProportions p_;
     std::array<Handle<GameObject>, kFigurePartCount> parts_;
+    std::array<Handle<MeshRenderer>, kFigurePartCount> part_renderers_;
+    Handle<MeshRenderer> stand_in_;
+    bool showing_stand_in_ = false;
     BodyPose pose_;
 
     float time_ = 0.0f;

@@ -41,7 +41,9 @@ void add_tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 insid
 
 // A faceted tube through the rings (in order along y), closed at both ends.
 // The first side faces straight forward, so fronts and backs are flat.
-void loft(MeshData& m, std::initializer_list<Ring> rings_in, int sides, glm::vec4 color = kWhite) {
+// Ends that are never seen (inside another part) can be left open.
+void loft(MeshData& m, std::initializer_list<Ring> rings_in, int sides, glm::vec4 color = kWhite, bool cap_first = true,
+          bool cap_last = true) {
     const std::vector<Ring> rings(rings_in);
     const float offset = glm::pi<float>() / static_cast<float>(sides);
     auto point = [&](const Ring& r, int k) {
@@ -57,6 +59,7 @@ void loft(MeshData& m, std::initializer_list<Ring> rings_in, int sides, glm::vec
             add_face(m, point(lo, k), point(lo, k + 1), point(hi, k + 1), point(hi, k), inside, color);
     }
     for (const Ring* cap : {&rings.front(), &rings.back()}) {
+        if (!(cap == &rings.front() ? cap_first : cap_last)) continue;
         const glm::vec3 c = axis(*cap);
         const glm::vec3 other = axis(cap == &rings.front() ? rings.back() : rings.front());
         for (int k = 0; k < sides; ++k) add_tri(m, c, point(*cap, k), point(*cap, k + 1), other, color);
@@ -316,6 +319,103 @@ void cup(MeshData& m) {
     m.append(c, t);
 }
 
+// --- the stand-in for far figures: one mesh, standing, in few faces ---
+
+void stand_in_hair(MeshData& m, const FigureLook& look, float head_y, float hs) {
+    const glm::vec4 hair{look.hair, 1.0f};
+    auto at = [&](float y) { return head_y + y * hs; };
+    // The back of the head, then the crown (or the cap).
+    const bool long_hair = look.hair_style == HairStyle::long_hair;
+    const float back_bottom = long_hair ? -0.27f : look.hair_style == HairStyle::bob ? 0.0f : 0.05f;
+    loft(m,
+         {{at(back_bottom), 0.10f * hs, (long_hair ? 0.05f : 0.062f) * hs, 0.0f, (long_hair ? -0.075f : -0.05f) * hs},
+          {at(0.175f), 0.10f * hs, 0.07f * hs, 0.0f, -0.045f * hs}},
+         4, hair, true, false);
+    if (look.hair_style == HairStyle::cap) {
+        const glm::vec4 cap{look.cap_color, 1.0f};
+        loft(m, {{at(0.150f), 0.100f * hs, 0.115f * hs}, {at(0.250f), 0.058f * hs, 0.068f * hs, 0.0f, -0.010f * hs}}, 6, cap,
+             false, true);
+        box(m, {-0.075f * hs, at(0.150f), 0.085f * hs}, {0.075f * hs, at(0.163f), 0.195f * hs}, cap);
+        return;
+    }
+    const float top = look.hair_style == HairStyle::bun ? 0.255f : 0.232f;
+    loft(m, {{at(0.165f), 0.102f * hs, 0.117f * hs}, {at(top), 0.062f * hs, 0.072f * hs, 0.0f, -0.012f * hs}}, 6, hair, false,
+         true);
+}
+
+MeshData stand_in_body(const FigureProportions& p, const FigureLook& look) {
+    MeshData m;
+    auto color = [&](FigurePart part) { return glm::vec4(figure_part_color(part, look), 1.0f); };
+    const float s = p.height / 1.80f;
+    const float hs = p.head_height / 0.22f;
+    const float hip_y = p.hip_height();
+    const float knee_y = p.ankle_height + p.lower_leg;
+    const float waist_y = hip_y + p.waist_above_hip;
+    const float neck_y = waist_y + p.torso_length;
+    const float head_y = neck_y + p.neck_length;
+    const float shoulder_y = neck_y - p.shoulder_drop;
+    const float limb = p.limb_scale;
+
+    for (float side : {-1.0f, 1.0f}) {
+        // Standing as the idle pose does: feet a little apart, arms just off the body.
+        const float foot_x = side * (p.hip_width + 0.012f);
+        const float w = 0.048f * (0.7f + 0.3f * limb);
+        box(m, {foot_x - w, 0.0f, -p.foot_back}, {foot_x + w, p.ankle_height + 0.03f, p.foot_forward},
+            color(FigurePart::foot_l));
+        const float knee_x = side * (p.hip_width + 0.006f);
+        loft(m, {{p.ankle_height, 0.041f * limb, 0.041f * limb, foot_x}, {knee_y, 0.056f * limb, 0.058f * limb, knee_x}}, 4,
+             color(FigurePart::lower_leg_l), false, false);
+        loft(m, {{knee_y, 0.056f * limb, 0.058f * limb, knee_x}, {hip_y + 0.04f, 0.083f * limb, 0.085f * limb, side * p.hip_width}},
+             4, color(FigurePart::upper_leg_l), false, false);
+
+        const float out = std::sin(0.085f);
+        const float shoulder_x = side * p.shoulder_width;
+        const float elbow_y = shoulder_y - p.upper_arm;
+        const float elbow_x = shoulder_x + side * out * p.upper_arm;
+        const float wrist_y = elbow_y - p.lower_arm;
+        const float wrist_x = elbow_x + side * out * p.lower_arm;
+        const float r = 0.058f * limb;
+        loft(m, {{elbow_y, r * 0.78f, r * 0.78f, elbow_x}, {shoulder_y + 0.04f, r * 0.85f, r * 0.9f, shoulder_x}}, 4,
+             color(FigurePart::upper_arm_l), false, true);
+        const float rl = 0.045f * limb;
+        loft(m, {{wrist_y, rl * 0.72f, rl * 0.8f, wrist_x}, {elbow_y, rl, rl, elbow_x}}, 4, color(FigurePart::lower_arm_l),
+             false, false);
+        const float hand_x = wrist_x + side * out * p.hand;
+        loft(m, {{wrist_y - p.hand * 0.9f, 0.016f, 0.03f, hand_x}, {wrist_y, 0.02f, 0.036f, wrist_x}}, 4,
+             color(FigurePart::hand_l), true, false);
+    }
+
+    const glm::vec4 bottom = color(FigurePart::pelvis);
+    if (look.lower == LowerWear::skirt)
+        loft(m,
+             {{hip_y - 0.30f * s, p.hip_half_width + 0.06f, 0.165f * s},
+              {hip_y, p.hip_half_width, 0.11f * s},
+              {waist_y, p.waist_half_width, 0.09f * s}},
+             6, bottom, false, false);
+    else
+        loft(m,
+             {{hip_y - 0.10f * s, p.hip_half_width * 0.85f, 0.09f * s},
+              {hip_y, p.hip_half_width, 0.105f * s},
+              {waist_y, p.waist_half_width, 0.095f * s}},
+             6, bottom, false, false);
+    const float t = p.torso_length;
+    const float d = p.chest_half_depth;
+    loft(m,
+         {{waist_y, p.waist_half_width, d * 0.85f},
+          {waist_y + 0.65f * t, p.chest_half_width + 0.01f, d + p.bust, 0.0f, p.bust * 0.5f},
+          {neck_y, p.shoulder_width * 0.75f, d * 0.7f}},
+         6, color(FigurePart::torso), false, true);
+    // The neck and head in one.
+    const float nr = 0.05f * limb;
+    loft(m,
+         {{neck_y - 0.02f, nr * 1.1f, nr * 1.1f},
+          {head_y + 0.06f * hs, 0.08f * hs, 0.09f * hs, 0.0f, 0.012f * hs},
+          {head_y + 0.2f * hs, 0.075f * hs, 0.09f * hs, 0.0f, -0.005f * hs}},
+         6, color(FigurePart::head), false, true);
+    stand_in_hair(m, look, head_y, hs);
+    return m;
+}
+
 }  // namespace
 
 MeshData make_figure_part_mesh(FigurePart part, const FigureProportions& p, const FigureLook& look) {
@@ -395,6 +495,26 @@ std::shared_ptr<Mesh> FigureAssets::mesh(FigurePart part, const FigureLook& look
     if (it != meshes_.end()) return it->second;
     auto made = Mesh::make(make_figure_part_mesh(part, FigureProportions::for_gender(look.gender), look));
     meshes_.emplace(key, made);
+    return made;
+}
+
+MeshData make_figure_stand_in_mesh(const FigureProportions& p, const FigureLook& look) { return stand_in_body(p, look); }
+
+std::string figure_stand_in_key(const FigureLook& look) {
+    std::string key = look.gender == Gender::man ? "man" : "woman";
+    key += "/" + std::to_string(static_cast<int>(look.hair_style)) + "/" + std::to_string(static_cast<int>(look.lower)) +
+           (look.long_sleeves ? "/long" : "/short");
+    for (const glm::vec3& c : {look.skin, look.hair, look.top, look.bottom, look.shoes, look.cap_color})
+        for (int i = 0; i < 3; ++i) key += "/" + std::to_string(c[i]);
+    return key;
+}
+
+std::shared_ptr<Mesh> FigureAssets::stand_in(const FigureLook& look) {
+    const std::string key = figure_stand_in_key(look);
+    auto it = stand_ins_.find(key);
+    if (it != stand_ins_.end()) return it->second;
+    auto made = Mesh::make(make_figure_stand_in_mesh(FigureProportions::for_gender(look.gender), look));
+    stand_ins_.emplace(key, made);
     return made;
 }
 

@@ -29,6 +29,12 @@ glm::vec3 figure_part_color(FigurePart part, const FigureLook& look);
 // Parts of one key share a mesh: the build, and the style where it matters.
 std::string figure_mesh_key(FigurePart part, const FigureLook& look);
 
+// What a far figure shows instead of its parts: the whole body standing, in
+// few faces, its colours in the vertex colours (drawn with a white material).
+MeshData make_figure_stand_in_mesh(const FigureProportions& p, const FigureLook& look);
+// Looks that dress alike share a stand-in.
+std::string figure_stand_in_key(const FigureLook& look);
+
 // The meshes and materials the scene's figures share. Made on first use.
 class FigureAssets : public SceneSystem {
 public:
@@ -36,6 +42,8 @@ public:
 
     // The part for this look's build (its proportions are the build's own).
     std::shared_ptr<Mesh> mesh(FigurePart part, const FigureLook& look);
+    // The far stand-in for this look (made when a figure first goes far).
+    std::shared_ptr<Mesh> stand_in(const FigureLook& look);
     // One material per colour, shared by every part of that colour.
     std::shared_ptr<Material> material(glm::vec3 color);
 
@@ -44,6 +52,7 @@ public:
 
 private:
     std::map<std::string, std::shared_ptr<Mesh>> meshes_;
+    std::map<std::string, std::shared_ptr<Mesh>> stand_ins_;
     std::map<std::tuple<float, float, float>, std::shared_ptr<Material>> materials_;
 };
 

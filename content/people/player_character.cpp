@@ -38,6 +38,8 @@ GameObject& make_player_character(Scene& scene, Gender gender, glm::vec3 feet, f
     motor.crouch_height = figure->height() * 2.0f / 3.0f;
     motor.radius = gender == Gender::man ? 0.3f : 0.27f;
     motor.animator = figure->animator();
+    // The camera may pull far back (or sit in the car); the player is always posed in full.
+    figure->animator()->set_always_near(true);
     scene.end_build();
     return root;
 }

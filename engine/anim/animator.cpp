@@ -280,6 +280,24 @@ void Animator::apply_tracks(const Playback& playback, const AnimClip& clip) {
     }
 }
 
+void Animator::drive(float dt) {
+    if (!levels_) {
+        levels_ = &scene().system<DetailLevels>();
+        slot_ = levels_->next_slot();
+    }
+    unposed_ += dt;
+    const DetailBand band = always_near_ ? DetailBand::near : levels_->band(transform().position(), band_);
+    const bool changed = band != band_;
+    band_ = band;
+    // A figure coming closer is posed on the frame it does, whatever its slot.
+    const bool pose = band == DetailBand::near || (band == DetailBand::middle && (changed || levels_->middle_turn(slot_)));
+    if (pose) {
+        driver_->evaluate(*this, unposed_);
+        unposed_ = 0.0f;
+    }
+    if (changed) driver_->detail_changed(*this, band);
+}
+
 void Animator::advance(float dt) {
     const float step = std::max(0.0f, dt * speed);
     const double clip_step = static_cast<double>(dt) * static_cast<double>(speed);
@@ -305,7 +323,7 @@ void Animator::advance(float dt) {
             driver_->bind(*this);
             bound_ = true;
         }
-        driver_->evaluate(*this, step);
+        drive(step);
     }
     // Listeners run last, once the pose of this frame is in place: they may
     // play or stop clips, or load another scene.

@@ -22,6 +22,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/anim/detail_levels.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 
@@ -78,15 +79,20 @@ struct AnimClip {
     bool play_on_start = false;
 };
 
-// A figure's procedural animation: called once a frame with the animator's
-// parameters, after the clips, to pose the joints. It may use up triggers and
-// fire events (footsteps) through the animator.
+// A figure's procedural animation: called with the animator's parameters,
+// after the clips, to pose the joints. It may use up triggers and fire events
+// (footsteps) through the animator. How often depends on the distance from
+// the eye (DetailLevels): every frame near, every few frames in the middle
+// (dt is then all the time since the last pose), not at all far away.
 class PoseDriver {
 public:
     virtual ~PoseDriver() = default;
     // Once, when the animator starts (or the driver is set on a started one).
     virtual void bind(Animator& /*animator*/) {}
     virtual void evaluate(Animator& animator, float dt) = 0;
+    // The band changed; a driver that moves from middle to far shows its
+    // stand-in here. Coming back, it has been evaluated first.
+    virtual void detail_changed(Animator& /*animator*/, DetailBand /*band*/) {}
 };
 
 class Animator : public Component {
@@ -143,6 +149,14 @@ public:
         return dynamic_cast<T*>(driver_.get());
     }
 
+    // --- detail by distance ---
+    // Always posed every frame, however far from the eye (the player's own figure).
+    void set_always_near(bool on) { always_near_ = on; }
+    bool always_near() const { return always_near_; }
+    DetailBand detail_band() const { return band_; }
+    // Which frames a middle driver is posed in, among DetailLevels' interval.
+    int detail_slot() const { return slot_; }
+
     // Advances clips and driver by `dt` seconds of game time now (late_update
     // does this with the frame's time; tests and tools call it directly).
     void advance(float dt);
@@ -179,6 +193,7 @@ private:
     // one-shot clip has reached its end.
     bool step_playback(Playback& playback, const AnimClip& clip, double dt, std::vector<AnimEvent>& fired);
     void apply_tracks(const Playback& playback, const AnimClip& clip);
+    void drive(float dt);
 
     std::map<std::string, Param, std::less<>> params_;
     std::map<std::string, AnimClip, std::less<>> clips_;
@@ -188,6 +203,11 @@ private:
     ListenerId next_listener_ = 1;
     std::unique_ptr<PoseDriver> driver_;
     bool bound_ = false;
+    DetailLevels* levels_ = nullptr;  // the scene's, found on the first pose
+    DetailBand band_ = DetailBand::near;
+    int slot_ = 0;
+    float unposed_ = 0.0f;  // seconds of driver time not yet posed
+    bool always_near_ = false;
 };
 
 }  // namespace talmesa

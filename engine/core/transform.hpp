@@ -31,6 +31,13 @@ public:
     void set_local_rotation(glm::quat q);
     void set_local_scale(glm::vec3 s);
     void set_local_euler_angles(glm::vec3 degrees) { set_local_rotation(quat_from_euler_degrees(degrees)); }
+    // For writing a whole tree at once (a figure's pose): these set the local
+    // values without dirtying anything, and the writer ends with one
+    // mark_changed() on the topmost object it wrote, so the subtree is walked
+    // once per pose instead of once per joint.
+    void set_local_position_unmarked(glm::vec3 p) { local_position_ = p; }
+    void set_local_rotation_unmarked(glm::quat q) { local_rotation_ = glm::normalize(q); }
+    void mark_changed() { mark_dirty(); }
 
     glm::vec3 position() const;
     glm::quat rotation() const;

@@ -1,0 +1,237 @@
+// Figures by distance from the main camera: posed in full near it, every few
+// frames farther off, and far away a standing stand-in body instead of the
+// parts; the player's figure always in full. A pose is written in one pass,
+// and the parts' world places are right straight after it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "content/people/figure.hpp"
+#include "content/people/figure_meshes.hpp"
+#include "content/people/pedestrian.hpp"
+#include "content/people/player_character.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+bool parts_drawn(const Figure& f) {
+    for (std::size_t i = 0; i < kFigurePartCount; ++i) {
+        const auto part = static_cast<FigurePart>(i);
+        if (part == FigurePart::phone || part == FigurePart::cup) continue;
+        if (!f.part(part)->get_component<MeshRenderer>()->enabled()) return false;
+    }
+    return true;
+}
+
+// How far apart two points of the walk cycle are, either way round.
+float phase_gap(float a, float b) {
+    const float d = std::abs(a - b);
+    return std::min(d, 1.0f - d);
+}
+
+const MeshRenderer* stand_in(const Figure& f) { return f.game_object().get_component<MeshRenderer>(); }
+
+std::vector<glm::quat> local_rotations(const Figure& f) {
+    std::vector<glm::quat> out;
+    for (std::size_t i = 0; i < kFigurePartCount; ++i)
+        out.push_back(f.part(static_cast<FigurePart>(i))->transform().local_rotation());
+    return out;
+}
+
+// Walkers in a line along +z from a camera at the origin, each walking on
+// the spot at `speed` (their roots stay put so the distance does too).
+struct FigureDetail : ::testing::Test {
+    Harness h;
+    GameObject* eye = nullptr;
+    std::vector<Figure*> figures;
+
+    void build(const std::vector<float>& distances, bool with_camera = true) {
+        h.load_fixture([&](Scene& s) {
+            if (with_camera) {
+                eye = &s.create_object("eye");
+                eye->add_component<Camera>();
+            }
+            for (float d : distances) {
+                GameObject& root = build_figure(s, player_look(Gender::woman));
+                root.transform().set_position({0.0f, 0.0f, d});
+                figures.push_back(root.get_component<Figure>());
+            }
+        });
+        for (Figure* f : figures) {
+            f->animator()->set_bool("grounded", true);
+            f->animator()->set_float("speed", 1.5f);
+        }
+    }
+};
+
+TEST_F(FigureDetail, FarFiguresShowAStandInAndAreNotPosedUntilTheyComeBack) {
+    build({6.0f, 150.0f});
+    h.step(2);
+    Figure& near = *figures[0];
+    Figure& far = *figures[1];
+    EXPECT_TRUE(parts_drawn(near));
+    EXPECT_EQ(stand_in(near), nullptr) << "near figures never make a stand-in";
+    ASSERT_NE(stand_in(far), nullptr);
+    EXPECT_TRUE(stand_in(far)->enabled());
+    EXPECT_FALSE(parts_drawn(far));
+    // The figure is still all there for whoever looks for its parts.
+    EXPECT_NE(far.game_object().find_descendant("head"), nullptr);
+    EXPECT_TRUE(far.part(FigurePart::head)->active());
+
+    const std::vector<glm::quat> frozen = local_rotations(far);
+    const std::vector<glm::quat> moving = local_rotations(near);
+    h.step(20);
+    EXPECT_EQ(local_rotations(far), frozen);
+    EXPECT_NE(local_rotations(near), moving);
+
+    // Walking up to the camera: posed on the frame it comes near, parts back.
+    far.game_object().transform().set_position({0.0f, 0.0f, 8.0f});
+    h.step(1);
+    EXPECT_EQ(far.animator()->detail_band(), DetailBand::near);
+    EXPECT_NE(local_rotations(far), frozen);
+    EXPECT_TRUE(parts_drawn(far));
+    EXPECT_FALSE(stand_in(far)->enabled());
+}
+
+TEST_F(FigureDetail, NearFiguresArePosedExactlyAsWithoutDetailLevels) {
+    build({4.0f});
+    Harness plain;
+    Figure* reference = nullptr;
+    plain.load_fixture([&](Scene& s) { reference = build_figure(s, player_look(Gender::woman)).get_component<Figure>(); });
+    reference->animator()->set_bool("grounded", true);
+    reference->animator()->set_float("speed", 1.5f);
+    for (int i = 0; i < 90; ++i) {
+        if (i == 40) {
+            figures[0]->animator()->set_bool("wave", true);
+            reference->animator()->set_bool("wave", true);
+        }
+        h.step();
+        plain.step();
+    }
+    EXPECT_EQ(local_rotations(*figures[0]), local_rotations(*reference));
+    EXPECT_EQ(figures[0]->part(FigurePart::pelvis)->transform().local_position(),
+              reference->part(FigurePart::pelvis)->transform().local_position());
+}
+
+TEST_F(FigureDetail, MiddleFiguresKeepTimeWithNearOnes) {
+    build({5.0f, 35.0f, 35.0f, 35.0f});
+    std::vector<int> changes(4, 0);
+    std::vector<std::vector<glm::quat>> last;
+    for (Figure* f : figures) last.push_back(local_rotations(*f));
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        for (std::size_t k = 0; k < figures.size(); ++k) {
+            std::vector<glm::quat> now = local_rotations(*figures[k]);
+            if (now != last[k]) ++changes[k];
+            last[k] = std::move(now);
+        }
+    }
+    EXPECT_EQ(changes[0], 60);
+    const int interval = h.scene().system<DetailLevels>().settings.middle_interval;
+    ASSERT_GT(interval, 1);
+    for (std::size_t k = 1; k < figures.size(); ++k) {
+        EXPECT_EQ(figures[k]->animator()->detail_band(), DetailBand::middle);
+        EXPECT_NEAR(changes[k], 60 / interval, 1);
+        EXPECT_TRUE(parts_drawn(*figures[k]));
+    }
+    // Posed on different frames, each with the time since its last pose.
+    EXPECT_NE(figures[1]->animator()->detail_slot() % interval, figures[2]->animator()->detail_slot() % interval);
+    for (std::size_t k = 1; k < figures.size(); ++k)
+        EXPECT_LT(phase_gap(figures[k]->animation()->gait_phase(), figures[0]->animation()->gait_phase()),
+                  0.05f * static_cast<float>(interval));
+}
+
+TEST_F(FigureDetail, PartsWorldPlacesAreRightStraightAfterAPose) {
+    build({3.0f});
+    Figure& f = *figures[0];
+    f.game_object().transform().set_rotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0)));
+    f.animator()->set_bool("talk", true);
+    for (int i = 0; i < 30; ++i) {
+        // Read every world matrix first, so a part the pose forgot to dirty keeps a stale one.
+        for (std::size_t p = 0; p < kFigurePartCount; ++p) (void)f.part(static_cast<FigurePart>(p))->transform().world_matrix();
+        h.step();
+        for (std::size_t p = 0; p < kFigurePartCount; ++p) {
+            const Transform& t = f.part(static_cast<FigurePart>(p))->transform();
+            const Transform& parent = t.game_object().parent()->transform();
+            const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.local_position()) * glm::mat4_cast(t.local_rotation()) *
+                                    glm::scale(glm::mat4(1.0f), t.local_scale());
+            const glm::mat4 expected = parent.world_matrix() * local;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                    ASSERT_NEAR(t.world_matrix()[c][r], expected[c][r], 1e-5f)
+                        << figure_part_name(static_cast<FigurePart>(p)) << " frame " << i;
+        }
+    }
+}
+
+TEST(FigureStandIn, EveryLookStandsAsTallAsItsFigureInAFractionOfTheFaces) {
+    for (Gender g : {Gender::man, Gender::woman}) {
+        std::vector<FigureLook> looks = pedestrian_looks(g);
+        looks.push_back(player_look(g));
+        const FigureProportions p = FigureProportions::for_gender(g);
+        for (const FigureLook& look : looks) {
+            SCOPED_TRACE(look.name);
+            std::size_t full = 0;
+            for (std::size_t i = 0; i < kFigurePartCount; ++i) {
+                const auto part = static_cast<FigurePart>(i);
+                if (part != FigurePart::phone && part != FigurePart::cup)
+                    full += make_figure_part_mesh(part, p, look).triangle_count();
+            }
+            const MeshData body = make_figure_stand_in_mesh(p, look);
+            EXPECT_LT(body.triangle_count() * 3, full);
+            // The same outline as the figure standing, so the swap does not jump.
+            EXPECT_NEAR(body.bounds_max().y, p.height, 0.04f);
+            EXPECT_NEAR(body.bounds_min().y, 0.0f, 0.01f);
+            EXPECT_LT(body.bounds_max().x - body.bounds_min().x, 0.7f);
+            EXPECT_GT(body.bounds_max().x - body.bounds_min().x, 0.35f);
+            // Coloured as dressed: top, bottom and skin are all on it.
+            bool top = false, bottom = false, skin = false;
+            for (const Vertex& v : body.vertices) {
+                top |= glm::vec3(v.color) == look.top;
+                bottom |= glm::vec3(v.color) == look.bottom;
+                skin |= glm::vec3(v.color) == look.skin;
+            }
+            EXPECT_TRUE(top && bottom && skin);
+        }
+    }
+    // Looks that dress alike share one.
+    Harness h;
+    h.load_fixture([](Scene&) {});
+    FigureAssets& assets = h.scene().system<FigureAssets>();
+    const FigureLook a = pedestrian_looks(Gender::man)[0];
+    FigureLook b = a;
+    b.height_scale = 1.04f;
+    EXPECT_EQ(assets.stand_in(a), assets.stand_in(b));
+    EXPECT_NE(assets.stand_in(a), assets.stand_in(pedestrian_looks(Gender::man)[1]));
+}
+
+TEST(FigureDetailPlayer, ThePlayersFigureIsAlwaysPosedInFull) {
+    Harness h;
+    Figure* player = nullptr;
+    Figure* passer_by = nullptr;
+    h.load_fixture([&](Scene& s) {
+        s.create_object("eye").add_component<Camera>();
+        GameObject& p = make_player_character(s, Gender::man, {0.0f, 0.0f, 200.0f}, 0.0f);
+        player = p.find_descendant("model")->get_component<Figure>();
+        GameObject& other = make_pedestrian(s, pedestrian_looks(Gender::woman)[0], {3.0f, 0.0f, 200.0f}, 0.0f);
+        passer_by = other.find_descendant("model")->get_component<Figure>();
+    });
+    h.step(3);
+    EXPECT_EQ(player->animator()->detail_band(), DetailBand::near);
+    EXPECT_TRUE(parts_drawn(*player));
+    EXPECT_EQ(passer_by->animator()->detail_band(), DetailBand::far);
+    EXPECT_FALSE(parts_drawn(*passer_by));
+}
+
+}  // namespace
+}  // namespace talmesa

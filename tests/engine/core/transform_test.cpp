@@ -65,6 +65,43 @@ TEST(Transform, ChildrenFollowParentsAndKeepWorldWhenReparented) {
     EXPECT_NEAR(glm::distance(player.transform().position(), seat.transform().position()), 0.0f, 1e-4f);
 }
 
+// A change walks down the tree only as far as what is still clean; whoever
+// compares versions still sees every change, however many came unread.
+TEST(Transform, VersionsSeeEveryChangeAndBatchedWritesNeedOneMark) {
+    testing::Harness h;
+    h.load_fixture([](Scene& s) {
+        GameObject& root = s.create_object("root");
+        GameObject& hip = s.create_object("hip", &root);
+        GameObject& knee = s.create_object("knee", &hip);
+        knee.transform().set_local_position({0, -1, 0});
+        s.create_object("foot", &knee).transform().set_local_position({0, -1, 0});
+    });
+    Transform& root = h.get("root").transform();
+    Transform& hip = h.get("hip").transform();
+    Transform& knee = h.get("knee").transform();
+    Transform& foot = h.get("foot").transform();
+    const std::uint64_t seen = foot.version();
+    root.set_local_position({1, 0, 0});
+    root.set_local_position({2, 0, 0});  // the tree is dirty already: nothing more to walk
+    EXPECT_NE(foot.version(), seen);
+    EXPECT_NEAR(glm::distance(foot.position(), glm::vec3(2, -2, 0)), 0.0f, 1e-5f);
+    // Read again: the next change moves it on again.
+    const std::uint64_t again = foot.version();
+    root.set_local_position({3, 0, 0});
+    EXPECT_NE(foot.version(), again);
+
+    // Joints written one by one without marks, then one mark at the top.
+    (void)foot.world_matrix();
+    const std::uint64_t before = foot.version();
+    hip.set_local_rotation_unmarked(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+    knee.set_local_rotation_unmarked(glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1)));
+    hip.mark_changed();
+    EXPECT_NE(foot.version(), before);
+    // The hip turns the thigh out to +x; the knee bends the shin back down.
+    EXPECT_NEAR(glm::distance(knee.position(), glm::vec3(4, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(foot.position(), glm::vec3(4, -1, 0)), 0.0f, 1e-5f);
+}
+
 TEST(Transform, HidingAParentHidesTheTree) {
     testing::Harness h;
     h.load_fixture([](Scene& s) {

@@ -11,6 +11,10 @@ namespace talmesa {
 
 namespace {
 bool usable(const Camera* c) { return c && !c->destroy_pending() && c->active_and_enabled() && !c->orthographic; }
+float area(const Camera& c) {
+    const glm::vec4 v = glm::clamp(c.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
+    return std::min(v.z, 1.0f - v.x) * std::min(v.w, 1.0f - v.y);
+}
 }  // namespace
 
 void DetailLevels::refresh() {
@@ -20,9 +24,12 @@ void DetailLevels::refresh() {
     const std::vector<Camera*>& cameras = scene_.system<RenderWorld>().cameras();
     if (!usable(camera_.get()) || cameras.size() != cameras_seen_) {
         cameras_seen_ = cameras.size();
+        // What the player sees: the biggest view, and of equals the one drawn last, on top.
         Camera* best = nullptr;
-        for (Camera* c : cameras)
-            if (usable(c) && (!best || c->depth < best->depth)) best = c;
+        for (Camera* c : cameras) {
+            if (!usable(c)) continue;
+            if (!best || area(*c) > area(*best) || (area(*c) == area(*best) && c->depth >= best->depth)) best = c;
+        }
         camera_ = best;
     }
     if (Camera* c = camera_.get())

@@ -1,7 +1,8 @@
 #pragma once
 // How much work far things get. Figures and wheels ask which band they are
-// in, measured from the eye: the camera that draws the main view (the
-// enabled perspective camera of lowest depth). The camera is looked up once
+// in, measured from the eye: the camera that draws the main view (of the
+// enabled perspective cameras, the one with the biggest viewport, and of
+// those the one drawn last, on top). The camera is looked up once
 // and kept; it is looked up again only when it goes away or is switched off,
 // or when cameras come or go, from the short list of enabled cameras the
 // renderer keeps, never by a search of the scene.

@@ -128,16 +128,28 @@ TEST_F(DetailScene, ComingCloserPosesAtOnceAndTheEyeFollowsTheCameraSwitch) {
     EXPECT_NEAR(drivers[0]->posed_time, 6.0f * Harness::kFrame, 1e-4f);
     EXPECT_EQ(drivers[0]->told.back(), DetailBand::middle);
 
-    // A second camera beside the thing takes over once the first one is switched off.
-    GameObject& other = h.scene().create_object("other eye");
-    other.transform().set_position({0.0f, 0.0f, 28.0f});
-    other.add_component<Camera>().depth = 1.0f;
+    // A small picture-in-picture view beside the thing is not the main view;
+    // it takes over once the main camera is switched off.
+    GameObject& inset = h.scene().create_object("inset eye");
+    inset.transform().set_position({0.0f, 0.0f, 28.0f});
+    Camera& inset_camera = inset.add_component<Camera>();
+    inset_camera.viewport = {0.7f, 0.7f, 0.3f, 0.3f};
+    inset_camera.depth = 3.0f;
     h.step(1);
     EXPECT_EQ(animators[0]->detail_band(), DetailBand::middle) << "the main view is still the first camera";
     eye->get_component<Camera>()->set_enabled(false);
     h.step(1);
     EXPECT_EQ(animators[0]->detail_band(), DetailBand::near);
-    EXPECT_EQ(h.scene().system<DetailLevels>().eye_camera(), other.get_component<Camera>());
+    EXPECT_EQ(h.scene().system<DetailLevels>().eye_camera(), &inset_camera);
+
+    // A full view drawn over the first one (a picture's camera) is the eye while it is there.
+    eye->get_component<Camera>()->set_enabled(true);
+    GameObject& over = h.scene().create_object("picture eye");
+    over.transform().set_position({0.0f, 0.0f, 200.0f});
+    over.add_component<Camera>().depth = 5.0f;
+    h.step(1);
+    EXPECT_EQ(h.scene().system<DetailLevels>().eye_camera(), over.get_component<Camera>());
+    EXPECT_EQ(animators[0]->detail_band(), DetailBand::far);
 }
 
 TEST_F(DetailScene, AMapCameraIsNoEyeAndWithoutAnEyeEverythingIsNear) {

@@ -204,6 +204,11 @@ void CarController::step(float dt) {
 }
 
 void CarController::place_visuals() {
+    if (!levels_) levels_ = &scene().system<DetailLevels>();
+    // Far from the view the wheel meshes stay as they are (they ride along
+    // with the car); what the wheels measure still counts for the sounds.
+    wheel_band_ = levels_->band(transform().position(), wheel_band_);
+    const bool pose = wheel_band_ != DetailBand::far;
     const glm::quat car_rotation = transform().rotation();
     const glm::vec3 com = body_ ? body_->center_of_mass() : glm::vec3(0.0f);
     float worst_grip = 1.0f;
@@ -228,6 +233,7 @@ void CarController::place_visuals() {
             worst_grip = std::min(worst_grip, w->grip_);
         }
 
+        if (!pose) continue;
         const glm::vec3 hub = to_glm(info.m_chassisConnectionPointCS) + com +
                               glm::vec3(0.0f, -info.m_raycastInfo.m_suspensionLength, 0.0f);
         const glm::vec3 world = transform().transform_point(hub);

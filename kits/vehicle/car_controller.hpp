@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/anim/detail_levels.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/component.hpp"
@@ -140,6 +141,8 @@ private:
     std::unique_ptr<btVehicleRaycaster> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     PhysicsWorld* world_ = nullptr;  // while the vehicle is in it
+    DetailLevels* levels_ = nullptr;  // the scene's, found on the first frame
+    DetailBand wheel_band_ = DetailBand::near;
     int step_hook_ = 0;
 
     CarInput input_;

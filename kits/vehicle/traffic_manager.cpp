@@ -327,6 +327,7 @@ float TrafficManager::speed_limit(const TrafficCar& car) const {
 }
 
 void TrafficManager::drive(float dt) {
+    DetailLevels& levels = scene().system<DetailLevels>();
     if (dt <= 0.0f) return;
     for (int lane : used_lanes_) on_lane_[static_cast<std::size_t>(lane)].clear();
     used_lanes_.clear();
@@ -377,7 +378,7 @@ void TrafficManager::drive(float dt) {
 
         car->s += advance;
         car->obstacle_distance -= advance;
-        roll_wheels(*car, advance);
+        roll_wheels(*car, advance, levels);
         car->dead_end = false;
         while (car->s > network_->length(car->lane)) {
             const int next = car->route[0];
@@ -395,7 +396,7 @@ void TrafficManager::drive(float dt) {
     }
 }
 
-void TrafficManager::roll_wheels(TrafficCar& car, float advance) {
+void TrafficManager::roll_wheels(TrafficCar& car, float advance, DetailLevels& levels) {
     if (car.wheels.empty() || advance <= 0.0f || car.wheel_radius <= 0.0f) return;
     if (car.wheel_rest_.size() != car.wheels.size()) {
         car.wheel_rest_.clear();
@@ -403,6 +404,8 @@ void TrafficManager::roll_wheels(TrafficCar& car, float advance) {
             car.wheel_rest_.push_back(w ? w->transform().local_rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     }
     car.wheel_angle_ = std::fmod(car.wheel_angle_ + advance / car.wheel_radius, 6.2831853f);
+    car.wheel_band_ = levels.band(car.transform().position(), car.wheel_band_);
+    if (car.wheel_band_ == DetailBand::far) return;
     // Rolling forward turns the top of the wheel toward +z: about the car's +x.
     const glm::quat roll = glm::angleAxis(car.wheel_angle_, glm::vec3(1.0f, 0.0f, 0.0f));
     for (std::size_t i = 0; i < car.wheels.size(); ++i)

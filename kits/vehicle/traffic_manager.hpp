@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/anim/detail_levels.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "kits/vehicle/traffic_network.hpp"
@@ -92,6 +93,7 @@ private:
     friend class TrafficManager;
     std::vector<glm::quat> wheel_rest_;  // each wheel's own turn, before rolling
     float wheel_angle_ = 0.0f;
+    DetailBand wheel_band_ = DetailBand::near;
     bool knocked_ = false;
     double knocked_until_ = 0.0;
     float knock_speed_ = 6.0f;
@@ -171,7 +173,8 @@ private:
     float speed_limit(const TrafficCar& car) const;
     void place(TrafficCar& car) const;
     void settle(TrafficCar& car);
-    static void roll_wheels(TrafficCar& car, float advance);
+    // Far from the view the wheels keep count of their turn but are not turned.
+    static void roll_wheels(TrafficCar& car, float advance, DetailLevels& levels);
     int pick_next(int lane);
     void refresh_cameras();
 

@@ -16,6 +16,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "kits/vehicle/car_wheel.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
 #include "tests/kits/vehicle/vehicle_rig.hpp"
 #include "tests/support/harness.hpp"
@@ -396,6 +397,62 @@ TEST(TrafficCity, MeasuresFromTheCarWhileThePlayerDrivesAndPutsVehiclesOnTheRoad
     hub->is_driving = false;
     h.step();
     EXPECT_EQ(manager->player_reference(), player);
+}
+
+}  // namespace
+}  // namespace talmesa
+
+namespace talmesa {
+namespace {
+
+// Far from the view, wheels are not turned: a traffic car's keep their turn
+// until it comes back, the player's car leaves its meshes where they are.
+TEST(TrafficDriving, WheelsFarFromTheViewAreNotTurned) {
+    Harness h;
+    TrafficCar* near_car = nullptr;
+    TrafficCar* far_car = nullptr;
+    h.load_fixture([&](Scene& s) {
+        GameObject& player = s.create_object("player");
+        s.create_object("eye").add_component<Camera>();
+        TrafficManager& m = quiet_manager(s, straight_road(), player);
+        near_car = m.spawn_car(0, 5.0f, 8.0f);
+        far_car = m.spawn_car(2, 180.0f, 8.0f);
+        for (TrafficCar* c : {near_car, far_car})
+            for (int i = 0; i < 4; ++i) c->wheels.emplace_back(&s.create_object("wheel", &c->game_object()));
+    });
+    ASSERT_TRUE(near_car && far_car);
+    h.step(2);
+    auto turn_of = [](TrafficCar* c) { return c->wheels[0]->transform().local_rotation(); };
+    const glm::quat near_before = turn_of(near_car), far_before = turn_of(far_car);
+    h.step(10);
+    EXPECT_GT(near_car->speed, 1.0f);
+    EXPECT_GT(far_car->speed, 1.0f);
+    EXPECT_LT(std::abs(glm::dot(turn_of(near_car), near_before)), 0.9999f);
+    EXPECT_EQ(turn_of(far_car), far_before);
+}
+
+TEST(VehicleWheels, ThePlayersCarFarFromTheViewLeavesItsWheelMeshesAlone) {
+    for (bool far : {false, true}) {
+        SCOPED_TRACE(far ? "far" : "near");
+        vehicle_testing::CarRig rig({0.0f, 0.0f, -1900.0f}, 0.0f, [far](Scene& s) {
+            GameObject& eye = s.create_object("eye");
+            eye.transform().set_position({0.0f, 3.0f, far ? -1500.0f : -1908.0f});
+            eye.add_component<Camera>();
+        });
+        rig.h.step(30);
+        const CarWheel* wheel = rig.car->find_descendant("wheel_FLWheelCollider")->get_component<CarWheel>();
+        ASSERT_FALSE(wheel->visuals.empty());
+        GameObject& mesh = *wheel->visuals[0];
+        const glm::quat before = mesh.transform().local_rotation();
+        const float spin_before = wheel->spin_angle();
+        rig.drive({1.0f, 0.0f, false, false});
+        rig.run(1.0);
+        EXPECT_GT(std::abs(wheel->spin_angle() - spin_before), 0.5f) << "the wheel turns either way";
+        if (far)
+            EXPECT_EQ(mesh.transform().local_rotation(), before);
+        else
+            EXPECT_LT(std::abs(glm::dot(mesh.transform().local_rotation(), before)), 0.9999f);
+    }
 }
 
 }  // namespace

@@ -77,23 +77,34 @@ void FigureAnimation::bind(Animator& animator) {
     pose_ = rest_pose(p_);
 }
 
+static_assert(kStandInSlotCount == 4, "one stand-in renderer per colour slot");
+
 void FigureAnimation::detail_changed(Animator& animator, DetailBand band) {
     const bool far = band == DetailBand::far;
     if (far == showing_stand_in_) return;
-    if (far && !stand_in_) {
+    if (far && !stand_in_made_) {
         // Made the first time this figure goes far: most figures near the
         // player never need one.
         const Figure* figure = animator.game_object().get_component<Figure>();
         if (!figure) return;
+        stand_in_made_ = true;
         FigureAssets& assets = animator.scene().system<FigureAssets>();
-        MeshRenderer& r = animator.game_object().add_component<MeshRenderer>(assets.stand_in(figure->look()),
-                                                                           assets.material(glm::vec3(1.0f)));
-        stand_in_ = r;
+        for (std::size_t i = 0; i < kStandInSlotCount; ++i) {
+            const auto slot = static_cast<FigureStandInSlot>(i);
+            std::shared_ptr<Mesh> mesh = assets.stand_in(slot, figure->look());
+            if (!mesh || mesh->triangle_count() == 0) continue;
+            MeshRenderer& r = animator.game_object().add_component<MeshRenderer>(
+                std::move(mesh), assets.material(figure_stand_in_color(slot, figure->look())));
+            // A shadow a few pixels long is not worth its own pass.
+            r.cast_shadows = false;
+            stand_in_[i] = r;
+        }
     }
     showing_stand_in_ = far;
     for (const Handle<MeshRenderer>& h : part_renderers_)
         if (MeshRenderer* r = h.get()) r->set_enabled(!far);
-    if (MeshRenderer* r = stand_in_.get()) r->set_enabled(far);
+    for (const Handle<MeshRenderer>& h : stand_in_)
+        if (MeshRenderer* r = h.get()) r->set_enabled(far);
 }
 
 void FigureAnimation::update_state(Animator& a, float dt) {

@@ -113,7 +113,8 @@ private:
     FigureProportions p_;
     std::array<Handle<GameObject>, kFigurePartCount> parts_;
     std::array<Handle<MeshRenderer>, kFigurePartCount> part_renderers_;
-    Handle<MeshRenderer> stand_in_;
+    std::array<Handle<MeshRenderer>, 4> stand_in_;  // one per colour slot the look has
+    bool stand_in_made_ = false;
     bool showing_stand_in_ = false;
     BodyPose pose_;
 

@@ -321,9 +321,17 @@ void cup(MeshData& m) {
 
 // --- the stand-in for far figures: one mesh, standing, in few faces ---
 
+// Pieces of the stand-in are built with a marker for the colour they take
+// (red: the slot, green: a shade within it) and split by it afterwards.
+glm::vec4 slot_marker(FigureStandInSlot slot, float shade = 1.0f) {
+    return {static_cast<float>(slot), shade, 0.0f, 1.0f};
+}
+
 void stand_in_hair(MeshData& m, const FigureLook& look, float head_y, float hs) {
-    const glm::vec4 hair{look.hair, 1.0f};
     auto at = [&](float y) { return head_y + y * hs; };
+    const bool cap = look.hair_style == HairStyle::cap;
+    // Under a cap the hair showing is shaded darker, as on the part itself.
+    const glm::vec4 hair = slot_marker(FigureStandInSlot::hair, cap ? 0.35f : 1.0f);
     // The back of the head, then the crown (or the cap).
     const bool long_hair = look.hair_style == HairStyle::long_hair;
     const float back_bottom = long_hair ? -0.27f : look.hair_style == HairStyle::bob ? 0.0f : 0.05f;
@@ -331,11 +339,11 @@ void stand_in_hair(MeshData& m, const FigureLook& look, float head_y, float hs) 
          {{at(back_bottom), 0.10f * hs, (long_hair ? 0.05f : 0.062f) * hs, 0.0f, (long_hair ? -0.075f : -0.05f) * hs},
           {at(0.175f), 0.10f * hs, 0.07f * hs, 0.0f, -0.045f * hs}},
          4, hair, true, false);
-    if (look.hair_style == HairStyle::cap) {
-        const glm::vec4 cap{look.cap_color, 1.0f};
-        loft(m, {{at(0.150f), 0.100f * hs, 0.115f * hs}, {at(0.250f), 0.058f * hs, 0.068f * hs, 0.0f, -0.010f * hs}}, 6, cap,
-             false, true);
-        box(m, {-0.075f * hs, at(0.150f), 0.085f * hs}, {0.075f * hs, at(0.163f), 0.195f * hs}, cap);
+    if (cap) {
+        const glm::vec4 crown = slot_marker(FigureStandInSlot::hair);
+        loft(m, {{at(0.150f), 0.100f * hs, 0.115f * hs}, {at(0.250f), 0.058f * hs, 0.068f * hs, 0.0f, -0.010f * hs}}, 6,
+             crown, false, true);
+        box(m, {-0.075f * hs, at(0.150f), 0.085f * hs}, {0.075f * hs, at(0.163f), 0.195f * hs}, crown);
         return;
     }
     const float top = look.hair_style == HairStyle::bun ? 0.255f : 0.232f;
@@ -345,7 +353,7 @@ void stand_in_hair(MeshData& m, const FigureLook& look, float head_y, float hs) 
 
 MeshData stand_in_body(const FigureProportions& p, const FigureLook& look) {
     MeshData m;
-    auto color = [&](FigurePart part) { return glm::vec4(figure_part_color(part, look), 1.0f); };
+    auto color = [&](FigurePart part) { return slot_marker(figure_stand_in_slot(part, look)); };
     const float s = p.height / 1.80f;
     const float hs = p.head_height / 0.22f;
     const float hip_y = p.hip_height();
@@ -498,22 +506,72 @@ std::shared_ptr<Mesh> FigureAssets::mesh(FigurePart part, const FigureLook& look
     return made;
 }
 
-MeshData make_figure_stand_in_mesh(const FigureProportions& p, const FigureLook& look) { return stand_in_body(p, look); }
+FigureStandInSlot figure_stand_in_slot(FigurePart part, const FigureLook& /*look*/) {
+    // Seen from far off a figure is its head and hands, its top, its bottom
+    // and its hair: bare legs and arms, and shoes, go with the clothes next
+    // to them, so every look of a build shares the same few shapes.
+    using S = FigureStandInSlot;
+    switch (part) {
+        case FigurePart::torso:
+        case FigurePart::upper_arm_l:
+        case FigurePart::upper_arm_r:
+        case FigurePart::lower_arm_l:
+        case FigurePart::lower_arm_r: return S::top;
+        case FigurePart::pelvis:
+        case FigurePart::upper_leg_l:
+        case FigurePart::upper_leg_r:
+        case FigurePart::lower_leg_l:
+        case FigurePart::lower_leg_r:
+        case FigurePart::foot_l:
+        case FigurePart::foot_r: return S::bottom;
+        case FigurePart::hair: return S::hair;
+        default: return S::skin;
+    }
+}
 
-std::string figure_stand_in_key(const FigureLook& look) {
-    std::string key = look.gender == Gender::man ? "man" : "woman";
-    key += "/" + std::to_string(static_cast<int>(look.hair_style)) + "/" + std::to_string(static_cast<int>(look.lower)) +
-           (look.long_sleeves ? "/long" : "/short");
-    for (const glm::vec3& c : {look.skin, look.hair, look.top, look.bottom, look.shoes, look.cap_color})
-        for (int i = 0; i < 3; ++i) key += "/" + std::to_string(c[i]);
+glm::vec3 figure_stand_in_color(FigureStandInSlot slot, const FigureLook& look) {
+    switch (slot) {
+        case FigureStandInSlot::top: return look.top;
+        case FigureStandInSlot::bottom: return look.bottom;
+        case FigureStandInSlot::hair: return look.hair_style == HairStyle::cap ? look.cap_color : look.hair;
+        case FigureStandInSlot::skin:
+        case FigureStandInSlot::count: break;
+    }
+    return look.skin;
+}
+
+MeshData make_figure_stand_in_mesh(const FigureProportions& p, const FigureLook& look, FigureStandInSlot slot) {
+    const MeshData body = stand_in_body(p, look);
+    MeshData out;
+    for (std::size_t i = 0; i + 2 < body.indices.size(); i += 3) {
+        const Vertex& first = body.vertices[body.indices[i]];
+        if (static_cast<int>(std::lround(first.color.r)) != static_cast<int>(slot)) continue;
+        const glm::vec4 shade{first.color.g, first.color.g, first.color.g, 1.0f};
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        for (std::size_t k = 0; k < 3; ++k) {
+            Vertex v = body.vertices[body.indices[i + k]];
+            v.color = shade;
+            out.vertices.push_back(v);
+            out.indices.push_back(base + static_cast<std::uint32_t>(k));
+        }
+    }
+    return out;
+}
+
+std::string figure_stand_in_key(FigureStandInSlot slot, const FigureLook& look) {
+    std::string key = look.gender == Gender::man ? "man/" : "woman/";
+    key += std::to_string(static_cast<int>(slot));
+    // Only what changes the slot's shape.
+    if (slot == FigureStandInSlot::bottom) key += look.lower == LowerWear::skirt ? "/skirt" : "/fitted";
+    if (slot == FigureStandInSlot::hair) key += "/" + std::to_string(static_cast<int>(look.hair_style));
     return key;
 }
 
-std::shared_ptr<Mesh> FigureAssets::stand_in(const FigureLook& look) {
-    const std::string key = figure_stand_in_key(look);
+std::shared_ptr<Mesh> FigureAssets::stand_in(FigureStandInSlot slot, const FigureLook& look) {
+    const std::string key = figure_stand_in_key(slot, look);
     auto it = stand_ins_.find(key);
     if (it != stand_ins_.end()) return it->second;
-    auto made = Mesh::make(make_figure_stand_in_mesh(FigureProportions::for_gender(look.gender), look));
+    auto made = Mesh::make(make_figure_stand_in_mesh(FigureProportions::for_gender(look.gender), look, slot));
     stand_ins_.emplace(key, made);
     return made;
 }

@@ -30,10 +30,17 @@ glm::vec3 figure_part_color(FigurePart part, const FigureLook& look);
 std::string figure_mesh_key(FigurePart part, const FigureLook& look);
 
 // What a far figure shows instead of its parts: the whole body standing, in
-// few faces, its colours in the vertex colours (drawn with a white material).
-MeshData make_figure_stand_in_mesh(const FigureProportions& p, const FigureLook& look);
-// Looks that dress alike share a stand-in.
-std::string figure_stand_in_key(const FigureLook& look);
+// few faces, as one mesh per colour it wears, each tinted by a shared
+// material like the parts; so far crowds share meshes and draw instanced.
+enum class FigureStandInSlot : std::uint8_t { skin, top, bottom, hair, count };
+inline constexpr std::size_t kStandInSlotCount = static_cast<std::size_t>(FigureStandInSlot::count);
+// The slot a part belongs to on the stand-in.
+FigureStandInSlot figure_stand_in_slot(FigurePart part, const FigureLook& look);
+glm::vec3 figure_stand_in_color(FigureStandInSlot slot, const FigureLook& look);
+// The pieces of the standing body in that slot (empty when the look has none).
+MeshData make_figure_stand_in_mesh(const FigureProportions& p, const FigureLook& look, FigureStandInSlot slot);
+// Looks of a build whose slot has the same shape share it.
+std::string figure_stand_in_key(FigureStandInSlot slot, const FigureLook& look);
 
 // The meshes and materials the scene's figures share. Made on first use.
 class FigureAssets : public SceneSystem {
@@ -42,8 +49,8 @@ public:
 
     // The part for this look's build (its proportions are the build's own).
     std::shared_ptr<Mesh> mesh(FigurePart part, const FigureLook& look);
-    // The far stand-in for this look (made when a figure first goes far).
-    std::shared_ptr<Mesh> stand_in(const FigureLook& look);
+    // A slot of the far stand-in for this look (made when a figure first goes far).
+    std::shared_ptr<Mesh> stand_in(FigureStandInSlot slot, const FigureLook& look);
     // One material per colour, shared by every part of that colour.
     std::shared_ptr<Material> material(glm::vec3 color);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -187,32 +188,70 @@ TEST(FigureStandIn, EveryLookStandsAsTallAsItsFigureInAFractionOfTheFaces) {
                 if (part != FigurePart::phone && part != FigurePart::cup)
                     full += make_figure_part_mesh(part, p, look).triangle_count();
             }
-            const MeshData body = make_figure_stand_in_mesh(p, look);
+            MeshData body;
+            for (std::size_t i = 0; i < kStandInSlotCount; ++i) {
+                const auto slot = static_cast<FigureStandInSlot>(i);
+                const MeshData piece = make_figure_stand_in_mesh(p, look, slot);
+                // Skin, clothes and hair are all on it.
+                EXPECT_GT(piece.triangle_count(), 0u) << static_cast<int>(slot);
+                body.append(piece);
+            }
             EXPECT_LT(body.triangle_count() * 3, full);
             // The same outline as the figure standing, so the swap does not jump.
             EXPECT_NEAR(body.bounds_max().y, p.height, 0.04f);
             EXPECT_NEAR(body.bounds_min().y, 0.0f, 0.01f);
             EXPECT_LT(body.bounds_max().x - body.bounds_min().x, 0.7f);
             EXPECT_GT(body.bounds_max().x - body.bounds_min().x, 0.35f);
-            // Coloured as dressed: top, bottom and skin are all on it.
-            bool top = false, bottom = false, skin = false;
-            for (const Vertex& v : body.vertices) {
-                top |= glm::vec3(v.color) == look.top;
-                bottom |= glm::vec3(v.color) == look.bottom;
-                skin |= glm::vec3(v.color) == look.skin;
-            }
-            EXPECT_TRUE(top && bottom && skin);
         }
     }
-    // Looks that dress alike share one.
-    Harness h;
-    h.load_fixture([](Scene&) {});
-    FigureAssets& assets = h.scene().system<FigureAssets>();
-    const FigureLook a = pedestrian_looks(Gender::man)[0];
-    FigureLook b = a;
-    b.height_scale = 1.04f;
-    EXPECT_EQ(assets.stand_in(a), assets.stand_in(b));
-    EXPECT_NE(assets.stand_in(a), assets.stand_in(pedestrian_looks(Gender::man)[1]));
+    // Far off every look of a build shares its shapes but for the skirt and the hair.
+    const FigureLook a = pedestrian_looks(Gender::woman)[0];
+    for (const FigureLook& b : pedestrian_looks(Gender::woman))
+        for (std::size_t i = 0; i < kStandInSlotCount; ++i) {
+            const auto slot = static_cast<FigureStandInSlot>(i);
+            const bool same_shape = slot == FigureStandInSlot::skin || slot == FigureStandInSlot::top ||
+                                    (slot == FigureStandInSlot::bottom && (a.lower == LowerWear::skirt) == (b.lower == LowerWear::skirt)) ||
+                                    (slot == FigureStandInSlot::hair && a.hair_style == b.hair_style);
+            EXPECT_EQ(figure_stand_in_key(slot, a) == figure_stand_in_key(slot, b), same_shape) << b.name << " " << i;
+        }
+    EXPECT_EQ(figure_stand_in_color(FigureStandInSlot::top, a), a.top);
+}
+
+TEST_F(FigureDetail, FarCrowdsShareStandInMeshesAndTintThemAsDressed) {
+    build({}, true);
+    // Every pedestrian set twice: as dressed, and again in other colours.
+    std::vector<Figure*> crowd;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < 12; ++i) {
+            FigureLook look = pedestrian_looks(i % 2 ? Gender::man : Gender::woman)[static_cast<std::size_t>(i / 2)];
+            if (copy == 1) {
+                look.top = glm::vec3(0.9f, 0.1f, 0.05f * static_cast<float>(i));
+                look.bottom = glm::vec3(0.1f, 0.05f * static_cast<float>(i), 0.9f);
+            }
+            GameObject& root = build_figure(h.scene(), look);
+            root.transform().set_position({static_cast<float>(i), 0.0f, 200.0f + 2.0f * static_cast<float>(copy)});
+            crowd.push_back(root.get_component<Figure>());
+        }
+    h.step(2);
+    std::set<const Mesh*> meshes[2];
+    std::size_t renderers = 0;
+    for (std::size_t k = 0; k < crowd.size(); ++k) {
+        Figure* f = crowd[k];
+        ASSERT_EQ(f->animator()->detail_band(), DetailBand::far);
+        bool top = false, bottom = false;
+        for (MeshRenderer* r : f->game_object().get_components_in_children<MeshRenderer>()) {
+            if (!r->enabled()) continue;
+            EXPECT_EQ(&r->game_object(), &f->game_object()) << "only the stand-in is drawn";
+            meshes[k / 12].insert(r->mesh().get());
+            ++renderers;
+            top |= r->shared_material()->color == glm::vec4(f->look().top, 1.0f);
+            bottom |= r->shared_material()->color == glm::vec4(f->look().bottom, 1.0f);
+        }
+        EXPECT_TRUE(top && bottom) << f->look().name;
+    }
+    // Colours are the materials': the recoloured crowd draws with the same meshes.
+    EXPECT_EQ(meshes[0], meshes[1]);
+    EXPECT_LT(meshes[0].size() * 4, renderers);
 }
 
 TEST(FigureDetailPlayer, ThePlayersFigureIsAlwaysPosedInFull) {

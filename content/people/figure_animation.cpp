@@ -101,8 +101,11 @@ void FigureAnimation::detail_changed(Animator& animator, DetailBand band) {
         }
     }
     showing_stand_in_ = far;
-    for (const Handle<MeshRenderer>& h : part_renderers_)
-        if (MeshRenderer* r = h.get()) r->set_enabled(!far);
+    // Stood upright, so the torso kept on lines up with the stand-in around it.
+    if (far) apply(rest_pose(p_));
+    for (std::size_t i = 0; i < kFigurePartCount; ++i)
+        if (MeshRenderer* r = part_renderers_[i].get(); r && i != static_cast<std::size_t>(FigurePart::torso))
+            r->set_enabled(!far);
     for (const Handle<MeshRenderer>& h : stand_in_)
         if (MeshRenderer* r = h.get()) r->set_enabled(far);
 }

@@ -406,13 +406,8 @@ MeshData stand_in_body(const FigureProportions& p, const FigureLook& look) {
               {hip_y, p.hip_half_width, 0.105f * s},
               {waist_y, p.waist_half_width, 0.095f * s}},
              6, bottom, false, false);
-    const float t = p.torso_length;
-    const float d = p.chest_half_depth;
-    loft(m,
-         {{waist_y, p.waist_half_width, d * 0.85f},
-          {waist_y + 0.65f * t, p.chest_half_width + 0.01f, d + p.bust, 0.0f, p.bust * 0.5f},
-          {neck_y, p.shoulder_width * 0.75f, d * 0.7f}},
-         6, color(FigurePart::torso), false, true);
+    // The torso is the figure's own, stood upright: the game watches whether
+    // that renderer is seen, so it stays on far away.
     // The neck and head in one.
     const float nr = 0.05f * limb;
     loft(m,

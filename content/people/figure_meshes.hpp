@@ -29,9 +29,10 @@ glm::vec3 figure_part_color(FigurePart part, const FigureLook& look);
 // Parts of one key share a mesh: the build, and the style where it matters.
 std::string figure_mesh_key(FigurePart part, const FigureLook& look);
 
-// What a far figure shows instead of its parts: the whole body standing, in
-// few faces, as one mesh per colour it wears, each tinted by a shared
-// material like the parts; so far crowds share meshes and draw instanced.
+// What a far figure shows instead of its parts: the body standing, in few
+// faces, as one mesh per colour it wears, each tinted by a shared material
+// like the parts; so far crowds share meshes and draw instanced. The torso
+// is not in it: a far figure keeps its own torso, stood upright.
 enum class FigureStandInSlot : std::uint8_t { skin, top, bottom, hair, count };
 inline constexpr std::size_t kStandInSlotCount = static_cast<std::size_t>(FigureStandInSlot::count);
 // The slot a part belongs to on the stand-in.

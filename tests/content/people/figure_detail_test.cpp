@@ -28,7 +28,7 @@ using testing::Harness;
 bool parts_drawn(const Figure& f) {
     for (std::size_t i = 0; i < kFigurePartCount; ++i) {
         const auto part = static_cast<FigurePart>(i);
-        if (part == FigurePart::phone || part == FigurePart::cup) continue;
+        if (part == FigurePart::phone || part == FigurePart::cup || part == FigurePart::torso) continue;
         if (!f.part(part)->get_component<MeshRenderer>()->enabled()) return false;
     }
     return true;
@@ -85,9 +85,15 @@ TEST_F(FigureDetail, FarFiguresShowAStandInAndAreNotPosedUntilTheyComeBack) {
     ASSERT_NE(stand_in(far), nullptr);
     EXPECT_TRUE(stand_in(far)->enabled());
     EXPECT_FALSE(parts_drawn(far));
-    // The figure is still all there for whoever looks for its parts.
+    // The figure is still all there for whoever looks for its parts; its
+    // torso, stood upright, is drawn with the stand-in (the game watches it
+    // to know whether the figure is seen).
     EXPECT_NE(far.game_object().find_descendant("head"), nullptr);
     EXPECT_TRUE(far.part(FigurePart::head)->active());
+    EXPECT_TRUE(far.part(FigurePart::torso)->get_component<MeshRenderer>()->enabled());
+    const Transform& torso = far.part(FigurePart::torso)->transform();
+    EXPECT_NEAR(glm::dot(torso.up(), glm::vec3(0, 1, 0)), 1.0f, 1e-4f);
+    EXPECT_NEAR(torso.position().y, far.proportions().hip_height() + far.proportions().waist_above_hip, 1e-3f);
 
     const std::vector<glm::quat> frozen = local_rotations(far);
     const std::vector<glm::quat> moving = local_rotations(near);
@@ -196,7 +202,9 @@ TEST(FigureStandIn, EveryLookStandsAsTallAsItsFigureInAFractionOfTheFaces) {
                 EXPECT_GT(piece.triangle_count(), 0u) << static_cast<int>(slot);
                 body.append(piece);
             }
-            EXPECT_LT(body.triangle_count() * 3, full);
+            body.append(make_figure_part_mesh(FigurePart::torso, p, look),
+                        glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, p.hip_height() + p.waist_above_hip, 0.0f)));
+            EXPECT_LT(body.triangle_count() * 2, full);
             // The same outline as the figure standing, so the swap does not jump.
             EXPECT_NEAR(body.bounds_max().y, p.height, 0.04f);
             EXPECT_NEAR(body.bounds_min().y, 0.0f, 0.01f);
@@ -241,7 +249,8 @@ TEST_F(FigureDetail, FarCrowdsShareStandInMeshesAndTintThemAsDressed) {
         bool top = false, bottom = false;
         for (MeshRenderer* r : f->game_object().get_components_in_children<MeshRenderer>()) {
             if (!r->enabled()) continue;
-            EXPECT_EQ(&r->game_object(), &f->game_object()) << "only the stand-in is drawn";
+            const bool torso = &r->game_object() == f->part(FigurePart::torso);
+            EXPECT_TRUE(torso || &r->game_object() == &f->game_object()) << "only the stand-in and the torso are drawn";
             meshes[k / 12].insert(r->mesh().get());
             ++renderers;
             top |= r->shared_material()->color == glm::vec4(f->look().top, 1.0f);

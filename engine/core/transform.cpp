@@ -53,10 +53,6 @@ glm::quat rotate_towards(const glm::quat& from, const glm::quat& to, float max_d
 }
 
 void Transform::mark_dirty() {
-    // A dirty object's whole subtree is dirty already (an object is only made
-    // clean after its parents), and version() has moved on since anyone last
-    // read it, so the walk can stop here.
-    if (dirty_) return;
     dirty_ = true;
     ++version_;
     for (GameObject* child : owner_.children()) child->transform().mark_dirty();

@@ -63,12 +63,8 @@ public:
     GameObject& game_object() const { return owner_; }
 
     // Bumped whenever the world matrix may have changed; renderers and physics
-    // compare it to skip untouched objects. Reading it brings the world matrix
-    // up to date, so the next change bumps it again.
-    std::uint64_t version() const {
-        if (dirty_) (void)world_matrix();
-        return version_;
-    }
+    // compare it to skip untouched objects.
+    std::uint64_t version() const { return version_; }
 
 private:
     friend class GameObject;

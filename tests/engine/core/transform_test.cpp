@@ -65,8 +65,8 @@ TEST(Transform, ChildrenFollowParentsAndKeepWorldWhenReparented) {
     EXPECT_NEAR(glm::distance(player.transform().position(), seat.transform().position()), 0.0f, 1e-4f);
 }
 
-// A change walks down the tree only as far as what is still clean; whoever
-// compares versions still sees every change, however many came unread.
+// Whoever compares versions sees every change, however many came unread; a
+// tree written joint by joint without marks is right after one mark at its top.
 TEST(Transform, VersionsSeeEveryChangeAndBatchedWritesNeedOneMark) {
     testing::Harness h;
     h.load_fixture([](Scene& s) {
@@ -82,7 +82,7 @@ TEST(Transform, VersionsSeeEveryChangeAndBatchedWritesNeedOneMark) {
     Transform& foot = h.get("foot").transform();
     const std::uint64_t seen = foot.version();
     root.set_local_position({1, 0, 0});
-    root.set_local_position({2, 0, 0});  // the tree is dirty already: nothing more to walk
+    root.set_local_position({2, 0, 0});
     EXPECT_NE(foot.version(), seen);
     EXPECT_NEAR(glm::distance(foot.position(), glm::vec3(2, -2, 0)), 0.0f, 1e-5f);
     // Read again: the next change moves it on again.

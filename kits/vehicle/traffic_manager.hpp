@@ -55,7 +55,8 @@ struct TrafficSettings {
     // People on foot, placed on the pavements around the player.
     int target_pedestrians = 0;
     float pedestrian_spawn_min_distance = 30.0f;
-    float pedestrian_spawn_max_distance = 140.0f;  // inside the remover's 150 m
+    // Well inside the remover's 150 m, so nobody is taken away a few steps after coming.
+    float pedestrian_spawn_max_distance = 125.0f;
     float pedestrian_search_radius = 6.0f;         // how far from a drawn point a place is looked for
     int pedestrian_spawns_per_check = 4;
     // The first pass fills the whole count at once, while the scene still

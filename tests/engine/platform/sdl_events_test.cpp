@@ -229,6 +229,18 @@ TEST(PlatformEvents, WindowEvents) {
     EXPECT_EQ(apply_sdl_event(quit, in, scale), EventEffect::quit);
 }
 
+TEST(PlatformEvents, AScriptedRunKeepsItsKeysWhenTheWindowLosesFocus) {
+    for (const bool scripted : {false, true}) {
+        testing::Harness h;
+        SdlEventPump pump(h.log());
+        pump.set_scripted(scripted);
+        h.engine().input().set_key(Key::w, true);
+        pump.handle(window_event(SDL_WINDOWEVENT_FOCUS_LOST), h.engine());
+        EXPECT_EQ(h.engine().input().key(Key::w), scripted)
+            << (scripted ? "another window opening let the script's key go" : "a key let go elsewhere stays held");
+    }
+}
+
 TEST(PlatformEvents, PumpTurnsAQueuedQuitIntoAQuitRequest) {
     // The event queue alone needs no display.
     {

@@ -61,10 +61,6 @@ public:
     // (tests share one display) must not let go of them.
     void set_scripted(bool scripted) { scripted_ = scripted; }
 
-    // A scripted run's keys come from its script, not the keyboard: the
-    // window losing focus (another window opening on the same display) lets
-    // none of them go.
-    void set_scripted(bool scripted) { scripted_ = scripted; }
 
     // Drains SDL's queue into the engine's Input once a frame.
     void pump(Engine& engine);
@@ -88,7 +84,6 @@ private:
     bool controllers_enabled_ = false;
     bool scripted_ = false;
     bool text_input_on_ = false;
-    bool scripted_ = false;
 };
 
 }  // namespace talmesa

@@ -62,6 +62,17 @@ void Garage_controller::awake() {
     maxspeed_lvl = read(store, keys::maxspeed_lvl_save);
     game_quality = read(store, keys::GameQuality);
     sound_volume = read(store, keys::GameSoundVolume);
+    // The saved quality holds from the city's first frame, not from the first visit to the garage.
+    apply_quality();
+}
+
+void Garage_controller::apply_quality() {
+    int level = 0;
+    if (game_quality == 1) level = kQualityLevelHigh;
+    if (game_quality == 2) level = kQualityLevelLow;
+    if (level == 0 || level == engine_quality_level_) return;
+    engine_quality_level_ = level;
+    if (GraphicsQuality* quality = engine().service<GraphicsQuality>()) quality->set_quality_level(level);
 }
 
 void Garage_controller::start() {
@@ -266,13 +277,7 @@ void Garage_controller::InsertAllText() {
         set_shade(text_button_language_ru, kShadeSelected);
         set_shade(text_button_language_en, kShadeOther);
     }
-    int level = 0;
-    if (game_quality == 1) level = kQualityLevelHigh;
-    if (game_quality == 2) level = kQualityLevelLow;
-    if (level != 0) {
-        engine_quality_level_ = level;
-        if (GraphicsQuality* quality = engine().service<GraphicsQuality>()) quality->set_quality_level(level);
-    }
+    apply_quality();
 
     write_labels();
 }

@@ -216,6 +216,8 @@ private:
     void apply_levels_to_car();
     void write_labels();
     void store_counters();
+    // Asks the engine for the level of game_quality, when it differs from the last one asked.
+    void apply_quality();
 
     int engine_quality_level_ = 0;
     std::array<RoutineId, 3> house_income_{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,23 +161,37 @@ TEST(GarageCreation, StoredLevelsReachTheCarAtTheStartAndThePricesAtTheFirstRefr
     EXPECT_EQ(garage.car->engine_power, 130.0f);
     EXPECT_EQ(garage.car->max_speed, 140.0f);
     EXPECT_EQ(garage.g->current_cost_money_upgrade_powerengine, 0);
-    EXPECT_TRUE(garage.quality.asked.empty());
     garage.g->button_garage_enter();
     EXPECT_EQ(garage.car->engine_power, 130.0f);
     EXPECT_EQ(garage.car->max_speed, 140.0f);
     EXPECT_EQ(garage.g->current_cost_money_upgrade_powerengine, 5500);
 }
 
-TEST(GarageCreation, VolumeEveryFrameAndQualityAtTheRefresh) {
-    Garage garage([](Harness& h) {
-        write(h.prefs(), keys::GameSoundVolume, 0.25f);
-        store_int(h, keys::GameQuality, 2);
-    });
-    garage.h.step();
-    EXPECT_FLOAT_EQ(garage.h.engine().service<AudioSystem>()->master_volume(), 0.25f);
+// The saved quality is the engine's from the city's start, before any visit
+// to the garage; a refresh asks again only for a change.
+TEST(GarageCreation, VolumeEveryFrameAndTheSavedQualityFromTheStart) {
+    struct Case {
+        std::optional<std::int32_t> saved;
+        int level;
+    };
+    for (const Case& c : {Case{2, 1}, Case{1, 3}, Case{std::nullopt, 3}}) {
+        SCOPED_TRACE(c.saved.value_or(-1));
+        Garage garage([&](Harness& h) {
+            write(h.prefs(), keys::GameSoundVolume, 0.25f);
+            if (c.saved) store_int(h, keys::GameQuality, *c.saved);
+        });
+        EXPECT_EQ(garage.quality.asked, std::vector<int>{c.level});
+        EXPECT_EQ(garage.g->engine_quality_level(), c.level);
+        garage.h.step();
+        EXPECT_FLOAT_EQ(garage.h.engine().service<AudioSystem>()->master_volume(), 0.25f);
+        garage.g->button_garage_enter();
+        EXPECT_EQ(garage.quality.asked, std::vector<int>{c.level});
+    }
+    // A change of the setting reaches the engine at the next refresh.
+    Garage garage;
+    Garage_controller::game_quality = 2;
     garage.g->button_garage_enter();
-    EXPECT_EQ(garage.quality.asked, std::vector<int>{1});
-    EXPECT_EQ(garage.g->engine_quality_level(), 1);
+    EXPECT_EQ(garage.quality.asked, (std::vector<int>{3, 1}));
     EXPECT_FLOAT_EQ(garage.h.get("text_button_quality_low").get_component<UiText>()->color.r, 0.45f);
     EXPECT_FLOAT_EQ(garage.h.get("text_button_quality_high").get_component<UiText>()->color.r, 0.85f);
 }

@@ -1,7 +1,8 @@
-// What a frame of boxes costs the renderer at 1280x720: 2000 boxes sharing
-// one mesh, as separate scene objects and as one instanced renderer, on the
-// low and high quality levels (high adds the shadow pass). Each iteration
-// waits for the GPU (glFinish), so the time is the whole frame, not just the
+// What a frame costs the renderer at 1280x720: 2000 boxes sharing one mesh,
+// as separate scene objects and as one instanced renderer, on the low and
+// high quality levels (high adds the shadow pass); and the real city scene,
+// as the player first sees it, on every quality level. Each iteration waits
+// for the GPU (glFinish), so the time is the whole frame, not just the
 // submission. Needs a display: run under `xvfb-run -a`.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/scenes/scenes.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
@@ -25,6 +28,13 @@
 #include "engine/render/quality.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/platform/frame_drawer.hpp"
+#include "engine/services/adverts.hpp"
+#include "engine/services/app_settings.hpp"
+#include "engine/services/device.hpp"
+#include "engine/services/review.hpp"
+#include "engine/services/web.hpp"
+#include "engine/text/text_catalogue.hpp"
 
 namespace talmesa {
 namespace {
@@ -158,7 +168,81 @@ void run_frames(benchmark::State& state, bool instanced) {
     state.SetLabel(std::string(quality_name(static_cast<int>(state.range(0)))));
 }
 
+// The game's own city with the services a headless run has, stepped past
+// its first frames so the start is done and the camera has settled.
+struct CityRun {
+    Log log;
+    MemoryPrefStore prefs{log};
+    Engine engine{prefs, log, 3};
+    std::unique_ptr<AudioSystem> audio = AudioSystem::open(log, AudioMode::headless);
+    AppSettings settings;
+    TextCatalogue texts;
+    ScriptedDeviceServices device;
+    ScriptedWebClient web{engine};
+    ScriptedAdService ads;
+    ScriptedReviewService review{engine};
+
+    bool start(std::string& error) {
+        log.set_echo(false);
+        TextCatalogue::Loaded loaded = TextCatalogue::load(content_data_dir() / "texts");
+        if (!loaded.ok()) {
+            error = loaded.error();
+            return false;
+        }
+        texts = std::move(loaded.catalogue);
+        engine.provide<AudioSystem>(*audio);
+        engine.provide<AppSettings>(settings);
+        engine.provide<TextCatalogue>(texts);
+        engine.provide<DeviceServices>(device);
+        engine.provide<WebClient>(web);
+        engine.provide<AdService>(ads);
+        engine.provide<ReviewService>(review);
+        register_scenes(engine);
+        engine.input().set_screen_size(kSize);
+        engine.load_scene(2);
+        for (int i = 0; i < 30; ++i) engine.step(1.0 / 60.0);
+        return engine.scene() != nullptr;
+    }
+    ~CityRun() { engine.load_scene([](Scene&) {}); }
+};
+
 }  // namespace
+
+// The city frame the player first sees, scene and UI, by quality level.
+void BM_RenderCity(benchmark::State& state) {
+    BenchGl gl;
+    std::string error;
+    if (!gl.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CityRun city;
+    if (!city.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    FrameDrawer drawer;
+    if (!drawer.init(city.log)) {
+        state.SkipWithError("renderer init failed");
+        return;
+    }
+    drawer.set_quality(static_cast<int>(state.range(0)));
+    drawer.draw(*city.engine.scene(), kSize);  // uploads
+    gl.gl().Finish();
+    const double cpu_before = process_cpu_ms();
+    for (auto _ : state) {
+        drawer.draw(*city.engine.scene(), kSize);
+        gl.gl().Finish();
+    }
+    state.counters["all_threads_cpu_ms"] =
+        (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const FrameStats st = drawer.stats();
+    state.counters["draw_calls"] = st.draw_calls;
+    state.counters["shadow_calls"] = st.shadow_draw_calls;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+    state.SetLabel(std::string(quality_name(static_cast<int>(state.range(0)))));
+}
+BENCHMARK(BM_RenderCity)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Render2000BoxObjects(benchmark::State& state) { run_frames(state, false); }
 void BM_Render2000InstancedBoxes(benchmark::State& state) { run_frames(state, true); }

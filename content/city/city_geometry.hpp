@@ -17,7 +17,7 @@
 namespace talmesa {
 
 struct CityGeometryOptions {
-    float tile_size = 300.0f;      // chunks are tiles of the ground plane, this many metres square
+    float tile_size = 150.0f;      // chunks are tiles of the ground plane, this many metres square
     float skirt = 60.0f;           // grass and beach beyond the bounds, so the city has no visible edge
     float collision_cell = 25.0f;  // ground triangles for physics are cut to at most this size
     // Street furniture (everything but trees) is merged into the chunks: it

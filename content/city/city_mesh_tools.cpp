@@ -106,6 +106,28 @@ void add_blob(MeshData& mesh, glm::vec3 center, glm::vec3 radii, glm::vec4 color
     }
 }
 
+MeshData upward_faces(const MeshData& mesh, float min_up) {
+    MeshData out;
+    std::vector<std::uint32_t> remap(mesh.vertices.size(), ~0u);
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const std::uint32_t* tri = &mesh.indices[i];
+        if (tri[0] >= mesh.vertices.size() || tri[1] >= mesh.vertices.size() || tri[2] >= mesh.vertices.size()) continue;
+        const Vertex& a = mesh.vertices[tri[0]];
+        const glm::vec3 n = glm::cross(mesh.vertices[tri[1]].position - a.position, mesh.vertices[tri[2]].position - a.position);
+        const float len = glm::length(n);
+        if (len <= 0.0f || n.y / len < min_up) continue;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t& to = remap[tri[k]];
+            if (to == ~0u) {
+                to = static_cast<std::uint32_t>(out.vertices.size());
+                out.vertices.push_back(mesh.vertices[tri[k]]);
+            }
+            out.indices.push_back(to);
+        }
+    }
+    return out;
+}
+
 glm::mat4 place_transform(glm::vec3 position, float heading_deg, float scale) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position);
     m = glm::rotate(m, glm::radians(heading_deg), glm::vec3(0.0f, 1.0f, 0.0f));

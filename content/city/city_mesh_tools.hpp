@@ -36,6 +36,10 @@ void add_frustum(MeshData& mesh, glm::vec3 base, float radius, float top_radius,
 // A low-poly ball (an octahedron split once), faces alternating between two colours.
 void add_blob(MeshData& mesh, glm::vec3 center, glm::vec3 radii, glm::vec4 color_a, glm::vec4 color_b);
 
+// The faces of `mesh` whose normal points up by at least `min_up` (0..1):
+// what a map seen from straight above shows of it.
+MeshData upward_faces(const MeshData& mesh, float min_up);
+
 // The transform that puts a model at a place: translate, turn to heading, scale.
 glm::mat4 place_transform(glm::vec3 position, float heading_deg, float scale);
 

@@ -23,6 +23,8 @@ public:
     // city's drawn geometry; each takes its own piece out of it.
     const std::vector<glm::ivec2>& tiles() const { return tiles_; }
     std::shared_ptr<Mesh> chunk_mesh(glm::ivec2 tile);
+    // The same tile as a map sees it from above: its ground and roofs only.
+    std::shared_ptr<Mesh> map_chunk_mesh(glm::ivec2 tile);
     std::shared_ptr<Mesh> sea_mesh();
     std::shared_ptr<Mesh> seabed_mesh();
 
@@ -33,7 +35,7 @@ public:
     std::size_t pieces_waiting() const;
 
 private:
-    using Key = std::pair<int, std::pair<int, int>>;  // 0 chunk (tile), 1 sea, 2 seabed
+    using Key = std::pair<int, std::pair<int, int>>;  // 0 chunk (tile), 1 sea, 2 seabed, 3 map chunk (tile)
     std::shared_ptr<Mesh> deferred(Key key);
     MeshData take(const Key& key);
 

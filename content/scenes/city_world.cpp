@@ -30,6 +30,7 @@ struct BuiltCity {
     // by every load of the city in a run.
     std::shared_ptr<CityRenderCache> render;
     std::vector<std::shared_ptr<Mesh>> chunk_meshes;  // one per tile of render->tiles()
+    std::vector<std::shared_ptr<Mesh>> map_chunk_meshes;  // the same tiles with only what the map shows
     std::shared_ptr<Mesh> sea, seabed;
     std::vector<InstancedModel> models;  // placements only; their meshes are the deferred ones below
     std::vector<std::shared_ptr<Mesh>> model_meshes;
@@ -62,7 +63,10 @@ std::shared_ptr<const BuiltCity> built_city(Log& log) {
     auto city = std::make_shared<BuiltCity>();
     city->layout = std::make_shared<const CityLayout>(*loaded.layout);
     city->render = std::make_shared<CityRenderCache>(city->layout);
-    for (glm::ivec2 tile : city->render->tiles()) city->chunk_meshes.push_back(city->render->chunk_mesh(tile));
+    for (glm::ivec2 tile : city->render->tiles()) {
+        city->chunk_meshes.push_back(city->render->chunk_mesh(tile));
+        city->map_chunk_meshes.push_back(city->render->map_chunk_mesh(tile));
+    }
     city->sea = city->render->sea_mesh();
     city->seabed = city->render->seabed_mesh();
     CityGeometryOptions placements;
@@ -178,7 +182,7 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
     GameObject& map = scene.create_object("MinimapGround", &root);
     map.transform().set_position({0.0f, kMinimapGroundY - 20.0f * kMinimapFlatten, 0.0f});
     map.transform().set_local_scale({1.0f, kMinimapFlatten, 1.0f});
-    for (const auto& mesh : city->chunk_meshes) {
+    for (const auto& mesh : city->map_chunk_meshes) {
         GameObject& o = scene.create_object("MinimapChunk", &map);
         o.set_layer(kMinimapLayer);
         o.add_component<MeshRenderer>(mesh, ground_material).cast_shadows = false;

@@ -90,6 +90,9 @@ namespace talmesa {
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer, "glBindRenderbuffer") \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage, "glRenderbufferStorage") \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer, "glFramebufferRenderbuffer") \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer, "glBlitFramebuffer") \
+    X(PFNGLINVALIDATEFRAMEBUFFERPROC, InvalidateFramebuffer, "glInvalidateFramebuffer") \
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers, "glDrawBuffers")             \
     X(PFNGLREADBUFFERPROC, ReadBuffer, "glReadBuffer")                \
     X(PFNGLREADPIXELSPROC, ReadPixels, "glReadPixels")                \

@@ -6,11 +6,13 @@
 namespace talmesa {
 
 namespace {
+// The city is cut into cells small enough that a shorter draw distance leaves
+// whole cells out, so each step down draws less as well as shading less.
 constexpr std::array<QualityPreset, 4> kPresets{{
-    {"Lowest", false, 0, 0.0f, 0.5f},
-    {"Low", false, 0, 0.0f, 0.65f},
-    {"Medium", false, 0, 0.0f, 0.85f},
-    {"High", true, 1024, 60.0f, 1.0f},
+    {"Lowest", false, 0, 0.0f, 0.3f, 0},
+    {"Low", false, 0, 0.0f, 0.45f, 0},
+    {"Medium", true, 1024, 40.0f, 0.7f, 0},
+    {"High", true, 1024, 60.0f, 1.0f, 4},
 }};
 }  // namespace
 

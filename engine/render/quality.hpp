@@ -13,6 +13,8 @@ struct QualityPreset {
     // Scales every camera's far distance (and with it fog and layer cull
     // distances, which never reach past far).
     float draw_distance_scale = 1.0f;
+    // Samples per pixel for anti-aliased edges (0: none), as many as the GPU has.
+    int msaa_samples = 0;
 };
 
 int quality_level_count();

@@ -147,6 +147,15 @@ struct Renderer::Impl {
     int shadow_size = 0;
     GLuint dummy_shadow = 0;
 
+    // The multisampled picture of the high level, resolved into the target.
+    GLuint msaa_fbo = 0;
+    GLuint msaa_color = 0;
+    GLuint msaa_depth = 0;
+    glm::ivec2 msaa_size{0, 0};
+    int msaa_samples = 0;
+    GLint msaa_alpha_bits = -1;
+    bool msaa_failed = false;
+
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::map<std::pair<const GlyphAtlas*, int>, GpuTexture> glyph_pages;
     std::unordered_map<const Image*, GpuTexture> images;
@@ -173,6 +182,8 @@ struct Renderer::Impl {
     GLuint glyph_texture(const GlyphAtlas& atlas, int page);
     GLuint image_texture(const Image& image);
     bool ensure_shadow_map(int size);
+    bool ensure_msaa(glm::ivec2 size, int samples);
+    void release_msaa();
 
     void render_scene(Scene& scene, glm::ivec2 size);
     void render_camera(Camera& camera, RenderWorld& world, const RenderSettings& settings, glm::ivec2 size);
@@ -361,6 +372,7 @@ void Renderer::Impl::destroy_all() {
         if (*t) g.DeleteTextures(1, t), *t = 0;
     if (shadow_fbo) g.DeleteFramebuffers(1, &shadow_fbo), shadow_fbo = 0;
     shadow_size = 0;
+    release_msaa();
     ui_index_quads = 0;
 }
 
@@ -526,6 +538,53 @@ bool Renderer::Impl::ensure_shadow_map(int size) {
     return true;
 }
 
+void Renderer::Impl::release_msaa() {
+    const GlApi& g = gl;
+    if (msaa_fbo) g.DeleteFramebuffers(1, &msaa_fbo), msaa_fbo = 0;
+    for (GLuint* r : {&msaa_color, &msaa_depth})
+        if (*r) g.DeleteRenderbuffers(1, r), *r = 0;
+    msaa_size = {0, 0};
+    msaa_samples = 0;
+}
+
+// A multisampled colour and depth target the size of the frame, in the
+// target's own colour format (a resolve needs the two alike).
+bool Renderer::Impl::ensure_msaa(glm::ivec2 size, int samples) {
+    if (msaa_failed) return false;
+    const GlApi& g = gl;
+    GLint alpha_bits = 0;
+    g.GetIntegerv(GL_ALPHA_BITS, &alpha_bits);
+    GLint max_samples = 0;
+    g.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    const int want = std::min(samples, static_cast<int>(max_samples));
+    if (want < 2) return false;
+    if (msaa_fbo && msaa_size == size && msaa_samples == want && msaa_alpha_bits == alpha_bits) return true;
+    release_msaa();
+    g.GenRenderbuffers(1, &msaa_color);
+    g.BindRenderbuffer(GL_RENDERBUFFER, msaa_color);
+    g.RenderbufferStorageMultisample(GL_RENDERBUFFER, want, alpha_bits > 0 ? GL_RGBA8 : GL_RGB8, size.x, size.y);
+    g.GenRenderbuffers(1, &msaa_depth);
+    g.BindRenderbuffer(GL_RENDERBUFFER, msaa_depth);
+    g.RenderbufferStorageMultisample(GL_RENDERBUFFER, want, GL_DEPTH_COMPONENT24, size.x, size.y);
+    g.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    g.GenFramebuffers(1, &msaa_fbo);
+    g.BindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+    g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
+    g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
+    const GLenum status = g.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    g.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_fbo));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log->line("renderer: no multisampled framebuffer (" + std::to_string(status) + "); drawing without anti-aliasing");
+        release_msaa();
+        msaa_failed = true;
+        return false;
+    }
+    msaa_size = size;
+    msaa_samples = want;
+    msaa_alpha_bits = alpha_bits;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The 3D frame
 
@@ -541,6 +600,24 @@ void Renderer::render(Scene& scene, glm::ivec2 size) {
 void Renderer::Impl::render_scene(Scene& scene, glm::ivec2 size) {
     const GlApi& g = gl;
     g.GetIntegerv(GL_FRAMEBUFFER_BINDING, &target_fbo);
+    // Every camera draws into the multisampled picture, resolved once at the end.
+    const GLint resolve_fbo = target_fbo;
+    const int samples = quality_preset(quality).msaa_samples;
+    const bool msaa = samples > 1 && ensure_msaa(size, samples);
+    if (msaa) {
+        target_fbo = static_cast<GLint>(msaa_fbo);
+        g.BindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+        // Its samples were let go after the last resolve: start from black, as the target would.
+        g.Disable(GL_SCISSOR_TEST);
+        g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        g.DepthMask(GL_TRUE);
+        g.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        g.ClearDepthf(1.0f);
+        g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        stats.msaa_samples = msaa_samples;
+    } else if (msaa_fbo) {
+        release_msaa();  // a lower level needs none of that memory
+    }
     RenderWorld& world = scene.system<RenderWorld>();
     const RenderSettings& settings = scene.system<RenderSettings>();
 
@@ -567,6 +644,17 @@ void Renderer::Impl::render_scene(Scene& scene, glm::ivec2 size) {
     g.BindVertexArray(0);
     g.UseProgram(0);
     g.Viewport(0, 0, size.x, size.y);
+    if (msaa) {
+        g.BindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo);
+        g.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(resolve_fbo));
+        g.BlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // Nothing reads the samples again: the driver need not keep them.
+        const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        g.BindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+        g.InvalidateFramebuffer(GL_FRAMEBUFFER, 2, both);
+        g.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(resolve_fbo));
+        target_fbo = resolve_fbo;
+    }
     collect_garbage();
     report_gl_errors("the scene");
 }

@@ -28,6 +28,7 @@ struct FrameStats {
     int instances = 0;          // mesh instances drawn by cameras
     int particles = 0;
     int cameras = 0;
+    int msaa_samples = 0;       // per pixel of the 3D picture (0: drawn straight into the target)
 };
 
 class Renderer {

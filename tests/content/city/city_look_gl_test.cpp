@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_settings.hpp"
 #include "tests/content/city/city_test_support.hpp"
 #include "tests/support/harness.hpp"
@@ -121,6 +123,46 @@ TEST_F(CityLookGL, FirstViewStaysWithinItsDrawCallBudget) {
     // styles, sleeves, legs), in the view and again in the shadows.
     EXPECT_LE(s.draw_calls, 184) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
     EXPECT_GT(s.shadow_draw_calls, 0) << "the top quality level has sun shadows";
+}
+
+// The city is drawn in cells: a shorter draw distance leaves whole far cells
+// (and whatever stands on them) out, while what is near is drawn the same.
+TEST_F(CityLookGL, LowerLevelsDrawLessOfTheFarCityAndTheSameNearIt) {
+    const CityLayout& c = city_test::shipped_city();
+    int cells = 0;
+    for (GameObject* o : h.scene().find("City")->children())
+        if (o->name() == "CityChunk" && !o->get_component<MeshRenderer>()->mesh()->empty()) ++cells;
+    EXPECT_GE(cells, 40) << "the city is cut finer than a few big chunks";
+
+    // Down the whole length of Bay Avenue from its west end.
+    const glm::vec3 eye{720.0f, c.heights.road + 6.0f, 838.0f};
+    const Viewpoint v{"down_the_avenue", eye, eye + glm::vec3(100.0f, -6.0f, 2.0f)};
+    const glm::vec3 near_road{eye.x + 40.0f, c.heights.road, eye.z + 2.0f};
+    ASSERT_EQ(sample_surface(c, {near_road.x, near_road.z}).kind, SurfaceKind::road);
+    struct Seen {
+        long long triangles;
+        int instances;
+        glm::vec3 road;
+    };
+    std::map<int, Seen> seen;
+    for (int level : {3, 1, 0}) {
+        SCOPED_TRACE(level);
+        drawer.set_quality(level);
+        const Image im = draw_from(v);
+        const glm::ivec2 at = screen_of(near_road);
+        ASSERT_TRUE(on_screen(at));
+        seen[level] = {drawer.stats().triangles, drawer.stats().instances, pixel(im, at)};
+    }
+    EXPECT_LT(seen[1].instances, seen[3].instances);
+    EXPECT_LT(seen[0].instances, seen[1].instances);
+    EXPECT_LT(seen[1].triangles * 10, seen[3].triangles * 7) << "low draws well under the high level's triangles";
+    // Forty metres ahead the street is the street on every level (the two
+    // without shadows alike), not a hole onto the sky.
+    for (int level : {3, 1, 0}) {
+        EXPECT_LT(luma(seen[level].road), 130.0f) << level << " " << show(seen[level].road);
+        EXPECT_LT(chroma(seen[level].road), 24.0f) << level << " " << show(seen[level].road);
+    }
+    EXPECT_LT(glm::length(seen[1].road - seen[0].road), 6.0f) << show(seen[1].road) << " vs " << show(seen[0].road);
 }
 
 TEST_F(CityLookGL, StreetSidewalkAndSkyShowTheirColours) {

@@ -275,8 +275,15 @@ TEST(RenderComponents, QualityLevelsRunFromLowestToHigh) {
     EXPECT_TRUE(quality_preset(3).shadows);
     EXPECT_GT(quality_preset(3).shadow_map_size, 0);
     EXPECT_FLOAT_EQ(quality_preset(3).draw_distance_scale, 1.0f);
-    for (int i = 1; i < quality_level_count(); ++i)
-        EXPECT_GE(quality_preset(i).draw_distance_scale, quality_preset(i - 1).draw_distance_scale) << i;
+    // Low draws the city to under half the distance: whole cells drop out.
+    EXPECT_LE(quality_preset(1).draw_distance_scale, 0.5f);
+    // Anti-aliasing on the high level alone.
+    EXPECT_GE(quality_preset(3).msaa_samples, 4);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(quality_preset(i).msaa_samples, 0) << i;
+    for (int i = 1; i < quality_level_count(); ++i) {
+        EXPECT_GT(quality_preset(i).draw_distance_scale, quality_preset(i - 1).draw_distance_scale) << i;
+        EXPECT_GE(quality_preset(i).shadow_distance, quality_preset(i - 1).shadow_distance) << i;
+    }
     // Saved settings from another version: the nearest level, never a crash.
     EXPECT_EQ(clamp_quality(-2), 0);
     EXPECT_EQ(clamp_quality(17), 3);

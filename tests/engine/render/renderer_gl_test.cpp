@@ -420,6 +420,50 @@ TEST_F(RenderGLScene, ShorterDrawDistanceOnLowQualityDropsFarThings) {
     EXPECT_TRUE(far_box->was_visible());
 }
 
+// The high level smooths edges with several samples per pixel; the others
+// draw them hard. Counted on the slanted edges of a white box on black.
+TEST_F(RenderGLScene, HighQualityAntiAliasesEdgesAndTheOthersDoNot) {
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        Camera& cam = s.create_object("camera").add_component<Camera>();
+        cam.clear = CameraClear::color;
+        cam.clear_color = {0, 0, 0, 1};
+        cam.far_distance = 100.0f;
+        RenderSettings& rs = s.system<RenderSettings>();
+        rs.set_flat_ambient(glm::vec3(1.0f));
+        rs.sun_color = glm::vec3(0.0f);
+        rs.fog_enabled = false;
+        GameObject& o = s.create_object("box");
+        o.transform().set_position({0, 0, 6});
+        o.transform().set_euler_angles({0, 0, 27});  // slanted edges on screen
+        o.add_component<MeshRenderer>(box_mesh(glm::vec3(-1), glm::vec3(1), glm::vec4(1)));
+    });
+    auto partly_covered = [](const Image& im) {
+        int n = 0;
+        for (std::size_t i = 0; i < im.rgba.size(); i += 4)
+            if (im.rgba[i] > 20 && im.rgba[i] < 235) ++n;
+        return n;
+    };
+    struct Case {
+        int level;
+        bool smooth;
+    };
+    for (const Case& c : {Case{3, true}, Case{1, false}, Case{0, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.level);
+        renderer.set_quality(c.level);
+        const Image im = draw(h.scene());
+        EXPECT_TRUE(near_colour(pixel(im, 160, 120), glm::vec3(1.0f)));  // the box is there either way
+        EXPECT_TRUE(near_colour(pixel(im, 5, 5), glm::vec3(0.0f)));
+        if (c.smooth) {
+            EXPECT_GE(renderer.stats().msaa_samples, 4);
+            EXPECT_GT(partly_covered(im), 150);  // the edges' pixels, half in and half out
+        } else {
+            EXPECT_EQ(renderer.stats().msaa_samples, 0);
+            EXPECT_EQ(partly_covered(im), 0);
+        }
+    }
+}
+
 TEST_F(RenderGLScene, TransparentMaterialBlendsOverWhatIsBehind) {
     Harness h;
     h.load_fixture([&](Scene& s) {

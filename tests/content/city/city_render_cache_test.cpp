@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "content/city/city_mesh_tools.hpp"
 #include "content/city/city_render_cache.hpp"
 #include "tests/content/city/city_test_support.hpp"
 
@@ -37,8 +38,11 @@ TEST(CityRenderCache, TheTilesKnownBeforeBuildingHoldEveryChunkForAnyTileSize) {
 TEST(CityRenderCache, NothingIsBuiltUntilAMeshIsAskedAndThenEachPieceOnce) {
     auto layout = std::make_shared<const CityLayout>(shipped_city());
     auto cache = std::make_shared<CityRenderCache>(layout);
-    std::vector<std::shared_ptr<Mesh>> chunks;
-    for (glm::ivec2 t : cache->tiles()) chunks.push_back(cache->chunk_mesh(t));
+    std::vector<std::shared_ptr<Mesh>> chunks, maps;
+    for (glm::ivec2 t : cache->tiles()) {
+        chunks.push_back(cache->chunk_mesh(t));
+        maps.push_back(cache->map_chunk_mesh(t));
+    }
     auto sea = cache->sea_mesh();
     auto seabed = cache->seabed_mesh();
     EXPECT_EQ(cache->builds(), 0);
@@ -47,6 +51,7 @@ TEST(CityRenderCache, NothingIsBuiltUntilAMeshIsAskedAndThenEachPieceOnce) {
     std::map<std::pair<int, int>, const MeshData*> by_tile;
     for (const CityChunk& c : reference.chunks) by_tile[{c.tile.x, c.tile.y}] = &c.mesh;
 
+    std::size_t map_triangles = 0, chunk_triangles = 0;
     // The first question about any mesh builds the lot, once.
     (void)chunks.front()->bounds_min();
     EXPECT_EQ(cache->builds(), 1);
@@ -56,10 +61,17 @@ TEST(CityRenderCache, NothingIsBuiltUntilAMeshIsAskedAndThenEachPieceOnce) {
         SCOPED_TRACE(std::to_string(t.x) + "," + std::to_string(t.y));
         if (it == by_tile.end()) {
             EXPECT_TRUE(chunks[i]->empty());
+            EXPECT_TRUE(maps[i]->empty());
         } else {
             EXPECT_TRUE(same_geometry(chunks[i]->data(), *it->second));
+            // The map's copy is the ground and the roofs: faces that look up, and far fewer of them.
+            EXPECT_TRUE(same_geometry(maps[i]->data(), upward_faces(*it->second, 0.25f)));
+            EXPECT_GT(maps[i]->triangle_count(), 0u);
+            map_triangles += maps[i]->triangle_count();
+            chunk_triangles += it->second->triangle_count();
         }
     }
+    EXPECT_LT(map_triangles * 2, chunk_triangles) << "walls and windows stay off the map";
     EXPECT_TRUE(same_geometry(sea->data(), reference.sea));
     EXPECT_TRUE(same_geometry(seabed->data(), reference.seabed));
     EXPECT_EQ(cache->builds(), 1);

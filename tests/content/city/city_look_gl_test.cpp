@@ -117,11 +117,15 @@ TEST_F(CityLookGL, FirstViewStaysWithinItsDrawCallBudget) {
     const FrameStats s = drawer.stats();
     RecordProperty("draw_calls", s.draw_calls);
     RecordProperty("shadow_draw_calls", s.shadow_draw_calls);
+    RecordProperty("triangles", static_cast<int>(s.triangles));
     // Every call counts: the view, its shadows, the minimap and the screen layer;
     // the rating terminal and its host may stand in this view (4 calls). The
     // passers-by in view add a call per body-part mesh they show (builds, hair
-    // styles, sleeves, legs), in the view and again in the shadows.
-    EXPECT_LE(s.draw_calls, 184) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
+    // styles, sleeves, legs), in the view and again in the shadows. The city
+    // is drawn in cells, a call each, so that far ones are left out: a few
+    // more calls than a handful of big chunks took, and far fewer triangles.
+    EXPECT_LE(s.draw_calls, 200) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
+    EXPECT_LE(s.triangles, 320'000) << "shadow pass and minimap included";
     EXPECT_GT(s.shadow_draw_calls, 0) << "the top quality level has sun shadows";
 }
 

@@ -43,6 +43,9 @@ void save_player_at_the_car(const std::filesystem::path& data) {
     store->set_float("player_posZ", 1132.1f);
     store->set_float("player_rotY", 90.0f);
     store->set_int("player_incar", 0);
+    // The low graphics level: these runs are about the game, and on a software
+    // renderer the high level's anti-aliasing would make them the slowest in the suite.
+    store->set_int("GameQuality", 2);
 }
 
 // Every row of a store file, with its stored type and its exact bytes, so two

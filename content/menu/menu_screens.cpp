@@ -158,12 +158,57 @@ void build_name(Scene& scene, GameObject& canvas, MenuScreens& s) {
 }
 }  // namespace
 
+// Asked over the main menu before a new game wipes a saved one.
+void build_confirm(Scene& scene, GameObject& canvas, MenuScreens& s) {
+    GameObject& confirm = layer(scene, "UI_confirm_new_game", canvas);
+    s.confirm_new_game = &confirm;
+    UiImage& shade = make_image(scene, "shade", confirm, {0.0f, 0.0f, 0.0f, 0.55f});
+    rect(shade).stretch();  // takes every tap outside the question
+    UiImage& p = panel(scene, "confirm_panel", confirm);
+    p.color.a = 0.96f;
+    rect(p).place(anchors::center, {0, 0}, {900, 420});
+    s.confirm_text = &make_text(scene, "text_confirm_new_game", p.game_object(), "", 46);
+    s.confirm_text->bold = true;
+    s.confirm_text->best_fit = true;
+    s.confirm_text->min_size = 32;
+    s.confirm_text->max_size = 46;
+    rect(*s.confirm_text).place(anchors::top, {0.5f, 1.0f}, {0, -40}, {800, 190});
+    auto answer = [&](const char* name, glm::vec4 color, float x, Button*& button, UiText*& text) {
+        Button& b = make_button(scene, name, p.game_object(), "", color);
+        rect(b).place(anchors::bottom, {0.5f, 0.0f}, {x, 48}, {360, 120});
+        text = label_of(b);
+        if (text) {
+            text->font_size = 46;
+            text->bold = true;
+        }
+        button = &b;
+    };
+    answer("button_newgame_yes", ui_colors::button, -200, s.confirm_yes_button, s.confirm_yes_text);
+    answer("button_newgame_no", ui_colors::accent, 200, s.confirm_no_button, s.confirm_no_text);
+    confirm.set_active(false);
+}
+
+void build_back(Scene& scene, MenuScreens& s) {
+    Button& back = make_button(scene, "button_back_to_menu", *s.choose_character, "", ui_colors::button);
+    rect(back).place(anchors::top_left, {0.0f, 1.0f}, {60, -56}, {260, 112});
+    s.back_text = label_of(back);
+    if (s.back_text) {
+        s.back_text->font_size = 44;
+        s.back_text->bold = true;
+    }
+    s.back_button = &back;
+}
+
 MenuScreens build_menu_screens(Scene& scene) {
     MenuScreens s;
     GameObject& canvas = make_canvas(scene, "menu_canvas");
     build_main(scene, canvas, s);
     build_choice(scene, canvas, s);
     build_name(scene, canvas, s);
+    build_back(scene, s);
+    build_confirm(scene, canvas, s);
+    s.main_choice_color = ui_colors::accent;
+    s.second_choice_color = kDimButton;
     return s;
 }
 

@@ -3,6 +3,8 @@
 // two figures, the camera and its viewpoints, and the three panels.
 #include <string>
 
+#include <glm/vec4.hpp>
+
 namespace talmesa {
 
 class Animator;
@@ -53,6 +55,16 @@ struct MenuScreens {
     UiText* new_game_text = nullptr;
     UiText* other_games_text = nullptr;
     UiText* select_text = nullptr;
+    GameObject* confirm_new_game = nullptr;  // the question over the main menu
+    UiText* confirm_text = nullptr;
+    Button* confirm_yes_button = nullptr;
+    Button* confirm_no_button = nullptr;
+    UiText* confirm_yes_text = nullptr;
+    UiText* confirm_no_text = nullptr;
+    Button* back_button = nullptr;  // from the character choice to the main menu
+    UiText* back_text = nullptr;
+    glm::vec4 main_choice_color{1.0f};
+    glm::vec4 second_choice_color{1.0f};
 };
 
 // Laid out at 1920x1080 and scaled by height: the panels on the right, the

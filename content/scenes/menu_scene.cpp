@@ -12,6 +12,7 @@
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text_field.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/menu/Start_game.hpp"
 #include "game/menu/UI_ratio_size_startmenu.hpp"
@@ -60,6 +61,15 @@ void build_menu_scene(Scene& scene) {
     menu.text_error_name = ui.error_name;
     menu.text_header_choose_name = ui.name_header;
     menu.text_button_name_select = ui.select_text;
+    menu.UI_confirm_new_game = ui.confirm_new_game;
+    menu.text_confirm_new_game = ui.confirm_text;
+    menu.text_button_confirm_yes = ui.confirm_yes_text;
+    menu.text_button_confirm_no = ui.confirm_no_text;
+    menu.text_button_back = ui.back_text;
+    menu.image_button_continue = ui.continue_button ? ui.continue_button->game_object().get_component<UiImage>() : nullptr;
+    menu.image_button_newgame = ui.new_game_button ? ui.new_game_button->game_object().get_component<UiImage>() : nullptr;
+    menu.main_choice_color = ui.main_choice_color;
+    menu.second_choice_color = ui.second_choice_color;
     const TextCatalogue& texts = TextCatalogue::of(scene.engine());
     menu.ru_advices = menu_tips(texts, "ru");
     menu.en_advices = menu_tips(texts, "en");
@@ -67,7 +77,10 @@ void build_menu_scene(Scene& scene) {
 
     const Handle<Start_game> h(&menu);
     bind(ui.continue_button, h, [](Start_game& m) { m.ButtonContinueGame(); });
-    bind(ui.new_game_button, h, [](Start_game& m) { m.ButtonNewGame(); });
+    bind(ui.new_game_button, h, [](Start_game& m) { m.ButtonNewGameAsk(); });
+    bind(ui.confirm_yes_button, h, [](Start_game& m) { m.ButtonNewGame(); });
+    bind(ui.confirm_no_button, h, [](Start_game& m) { m.ButtonNewGameNo(); });
+    bind(ui.back_button, h, [](Start_game& m) { m.ButtonBackToMenu(); });
     bind(ui.other_games_button, h, [](Start_game& m) { m.ButtonOtherGames(); });
     bind(ui.next_advice_button, h, [](Start_game& m) { m.ButtonNextAdvice(); });
     bind(ui.man_button, h, [](Start_game& m) { m.ButtonChoose(1); });

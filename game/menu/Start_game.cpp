@@ -14,6 +14,7 @@
 #include "engine/text/text_catalogue.hpp"
 #include "engine/text/utf8.hpp"
 #include "engine/ui/text_field.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/world/game_language.hpp"
 #include "game/world/save_keys.hpp"
@@ -56,13 +57,22 @@ void Start_game::start() {
         say(text_error_name, "menu.error.enter_name");
         say(text_header_choose_name, "menu.choose_name");
         say(text_button_name_select, "menu.button.select");
+        say(text_confirm_new_game, "menu.confirm_new_game");
+        say(text_button_confirm_yes, "menu.button.yes");
+        say(text_button_confirm_no, "menu.button.no");
+        say(text_button_back, "menu.button.back");
     }
 
     choose_menu = choose_menu_selected = choose_man = choose_woman = false;
     main_menu = true;
 
-    if (text_button_continue)
-        text_button_continue->color = is_set(store, keys::continue_save) ? kContinueEnabled : kContinueDisabled;
+    const bool saved = is_set(store, keys::continue_save);
+    if (text_button_continue) text_button_continue->color = saved ? kContinueEnabled : kContinueDisabled;
+    if (saved && image_button_continue && image_button_newgame) {
+        image_button_continue->color = main_choice_color;
+        image_button_newgame->color = second_choice_color;
+    }
+    show(UI_confirm_new_game, false);
 
     cam_move_timer = 0.0f;
     if (Main_camera && camera_default_point0)
@@ -165,6 +175,7 @@ void Start_game::ButtonContinueGame() {
 
 void Start_game::ButtonNewGame() {
     click();
+    show(UI_confirm_new_game, false);
     PrefStore& store = prefs();
     const bool rated = is_set(store, keys::no_rating_save);
     store.delete_all();
@@ -172,6 +183,31 @@ void Start_game::ButtonNewGame() {
     choose_menu_selected = false;
     main_menu = false;
     choose_menu = true;
+}
+
+void Start_game::ButtonNewGameAsk() {
+    if (!is_set(prefs(), keys::continue_save)) {
+        ButtonNewGame();
+        return;
+    }
+    click();
+    show(UI_confirm_new_game, true);
+}
+
+void Start_game::ButtonNewGameNo() {
+    click();
+    show(UI_confirm_new_game, false);
+}
+
+void Start_game::ButtonBackToMenu() {
+    click();
+    choose_menu = choose_menu_selected = choose_man = choose_woman = false;
+    main_menu = true;
+    cam_move_timer = 0.0f;
+    if (Main_camera && camera_default_point0) {
+        Main_camera->transform().set_position(camera_default_point0->transform().position());
+        Main_camera->transform().set_local_euler_angles(camera_default_point0->transform().local_euler_angles());
+    }
 }
 
 void Start_game::ButtonOtherGames() {

@@ -3,6 +3,8 @@
 // them, and go to the city. Three states, each one flag; the panels shown
 // are re-imposed every frame from the state.
 #include <string>
+
+#include <glm/vec4.hpp>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -10,6 +12,8 @@
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
+
+class UiImage;
 
 class Animator;
 class TextField;
@@ -41,6 +45,17 @@ public:
     Handle<UiText> text_error_name;
     Handle<UiText> text_header_choose_name;
     Handle<UiText> text_button_name_select;
+    // Asked before a new game wipes a saved one; and a way back from the choice.
+    Handle<GameObject> UI_confirm_new_game;
+    Handle<UiText> text_confirm_new_game;
+    Handle<UiText> text_button_confirm_yes;
+    Handle<UiText> text_button_confirm_no;
+    Handle<UiText> text_button_back;
+    // With a save, "continue" is the main choice and "new game" steps back.
+    Handle<UiImage> image_button_continue;
+    Handle<UiImage> image_button_newgame;
+    glm::vec4 main_choice_color{1.0f};
+    glm::vec4 second_choice_color{1.0f};
     std::vector<std::string> ru_advices;
     std::vector<std::string> en_advices;
 
@@ -65,6 +80,10 @@ public:
     // Buttons.
     void ButtonContinueGame();
     void ButtonNewGame();
+    // The "new game" button: asks first when a game is saved, else starts one.
+    void ButtonNewGameAsk();
+    void ButtonNewGameNo();
+    void ButtonBackToMenu();
     void ButtonOtherGames();
     void ButtonNextAdvice();
     void ButtonChoose(int sexual);

@@ -137,6 +137,7 @@ TEST(StartGame, NewGameLeavesOnlyTheRatingMark) {
         if (rated) store.set_int("no_rating_save", 1);
         m.load();
         m.press("button_newgame");
+        m.press("button_newgame_yes");  // a saved game is asked about first
         EXPECT_TRUE(m.clicked());
         for (const KeyInfo& key : all_keys())
             EXPECT_EQ(store.has_key(key.name), rated && key.name == "no_rating_save") << key.name;
@@ -144,6 +145,48 @@ TEST(StartGame, NewGameLeavesOnlyTheRatingMark) {
         if (rated) {
             EXPECT_EQ(store.get_int("no_rating_save"), 1);
         }
+    }
+}
+
+// With a game saved, "new game" asks first: no keeps every key and the menu,
+// yes starts afresh; without one it starts at once. The choice has a way back.
+TEST(StartGame, NewGameAsksFirstWhenAGameIsSavedAndTheChoiceLeadsBack) {
+    struct Case {
+        const char* what;
+        bool saved;
+        const char* answer;  // nullptr: none asked
+        bool wiped, asked_after, in_choice;
+    };
+    const Case cases[] = {
+        {"saved, no", true, "button_newgame_no", false, false, false},
+        {"saved, yes", true, "button_newgame_yes", true, false, true},
+        {"nothing saved", false, nullptr, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu m("ru");
+        PrefStore& store = m.h.prefs();
+        store.set_int("moneys_save", 5000);
+        if (c.saved) store.set_int("continue_save", 1);
+        m.load();
+        m.press("button_newgame");
+        m.h.step();
+        EXPECT_EQ(m.shown("UI_confirm_new_game"), c.saved) << "asked only when a game is saved";
+        EXPECT_EQ(store.has_key("moneys_save"), c.saved) << "nothing is wiped before the answer";
+        if (c.saved) {
+            EXPECT_EQ(m.text("text_confirm_new_game"), "Начать новую игру? Ваш прогресс будет потерян.");
+        }
+        if (c.answer) m.press(c.answer);
+        m.h.step();
+        EXPECT_EQ(store.has_key("moneys_save"), !c.wiped && c.saved);
+        EXPECT_EQ(m.shown("UI_confirm_new_game"), c.asked_after);
+        EXPECT_EQ(m.shown("UI_choose_character"), c.in_choice);
+        EXPECT_EQ(m.shown("UI_main_start"), !c.in_choice);
+        if (!c.in_choice) continue;
+        m.press("button_back_to_menu");
+        m.h.step();
+        EXPECT_TRUE(m.shown("UI_main_start")) << "back from the choice";
+        EXPECT_FALSE(m.shown("UI_choose_character"));
     }
 }
 

@@ -236,9 +236,40 @@ void SdlEventPump::pump(Engine& engine) {
     while (SDL_PollEvent(&event)) handle(event, engine);
 }
 
+bool reaches_a_scripted_run(const SDL_Event& e) {
+    switch (e.type) {
+        // The script is the only player: what the display's own pointer, keys
+        // and pads do (tests share one display; the pointer rests wherever the
+        // server put it) must not reach the game at a frame nobody chose.
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            return false;
+        case SDL_WINDOWEVENT:
+            // Another window taking the focus would let go of the script's held keys.
+            return e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                   e.window.event != SDL_WINDOWEVENT_ENTER && e.window.event != SDL_WINDOWEVENT_LEAVE;
+        default:
+            return true;
+    }
+}
+
 void SdlEventPump::handle(const SDL_Event& event, Engine& engine) {
     Input& input = engine.input();
-    if (scripted_ && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return;
+    if (scripted_ && !reaches_a_scripted_run(event)) return;
     switch (apply_sdl_event(event, input, scale_)) {
         case EventEffect::none: break;
         case EventEffect::quit:

@@ -28,6 +28,9 @@ inline constexpr float kTriggerDeadZone = 0.05f;
 float stick_value(Sint16 raw, float dead_zone = kStickDeadZone);      // -1..1
 float trigger_value(Sint16 raw, float dead_zone = kTriggerDeadZone);  // 0..1
 
+// Whether a scripted run takes this event: window and quit events, not input.
+bool reaches_a_scripted_run(const SDL_Event& event);
+
 // Window coordinates (what SDL reports for the mouse) to drawable pixels (what
 // Input and the renderer use); they differ on high-DPI screens.
 struct PixelScale {
@@ -57,8 +60,9 @@ public:
     // Opens the game-controller subsystem; controllers plugged in before and
     // after arrive as CONTROLLERDEVICEADDED events.
     void enable_controllers();
-    // A scripted run holds its keys itself: another window taking the focus
-    // (tests share one display) must not let go of them.
+    // A scripted run takes its input from the script alone: the display's own
+    // keys, pointer, touches, pads and focus changes (tests share one display)
+    // never reach it; closing and resizing the window still do.
     void set_scripted(bool scripted) { scripted_ = scripted; }
 
 

@@ -241,6 +241,46 @@ TEST(PlatformEvents, AScriptedRunKeepsItsKeysWhenTheWindowLosesFocus) {
     }
 }
 
+// A scripted run hears the script alone: the display's own keys, pointer and
+// pads never reach it; quitting and resizing the window still do.
+TEST(PlatformEvents, AScriptedRunTakesWindowEventsButNoInput) {
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        bool reaches;
+    };
+    auto of_type = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    const Case cases[] = {
+        {"key down", of_type(SDL_KEYDOWN), false},
+        {"typed text", of_type(SDL_TEXTINPUT), false},
+        {"pointer moved", of_type(SDL_MOUSEMOTION), false},
+        {"mouse button", of_type(SDL_MOUSEBUTTONDOWN), false},
+        {"finger", of_type(SDL_FINGERDOWN), false},
+        {"stick", of_type(SDL_CONTROLLERAXISMOTION), false},
+        {"pad plugged in", of_type(SDL_CONTROLLERDEVICEADDED), false},
+        {"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), false},
+        {"pointer entered", window_event(SDL_WINDOWEVENT_ENTER), false},
+        {"window closed", window_event(SDL_WINDOWEVENT_CLOSE), true},
+        {"window resized", window_event(SDL_WINDOWEVENT_SIZE_CHANGED), true},
+        {"quit", of_type(SDL_QUIT), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reaches_a_scripted_run(c.event), c.reaches) << c.what;
+
+    testing::Harness h;
+    SdlEventPump pump(h.log());
+    pump.set_scripted(true);
+    SDL_Event key = of_type(SDL_KEYDOWN);
+    key.key.keysym.scancode = SDL_SCANCODE_S;
+    pump.handle(key, h.engine());
+    EXPECT_FALSE(h.engine().input().key(Key::s)) << "a key on the display pressed nothing in the script's game";
+    pump.handle(window_event(SDL_WINDOWEVENT_CLOSE), h.engine());
+    EXPECT_TRUE(h.engine().quit_requested());
+}
+
 TEST(PlatformEvents, PumpTurnsAQueuedQuitIntoAQuitRequest) {
     // The event queue alone needs no display.
     {

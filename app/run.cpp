@@ -30,7 +30,9 @@
 #include "engine/services/overlay_services.hpp"
 #include "engine/services/web.hpp"
 #include "engine/text/text_catalogue.hpp"
+#include "game/garage/Garage_controller.hpp"
 #include "game/garage/GraphicsQuality.hpp"
+#include "game/world/save_keys.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
 
 namespace talmesa {
@@ -159,6 +161,9 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
     }
     DrawerQuality quality(drawer);
     engine.provide<GraphicsQuality>(quality);
+    // The saved quality from the first frame of the logo on, not only in the city.
+    if (const int level = Garage_controller::quality_level_of(read(engine.prefs(), keys::GameQuality)); level != 0)
+        drawer.set_quality(level);
     SdlEventPump events(engine.log());
     events.set_window(&window);
     events.set_scripted(script != nullptr);

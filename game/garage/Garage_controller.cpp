@@ -67,9 +67,7 @@ void Garage_controller::awake() {
 }
 
 void Garage_controller::apply_quality() {
-    int level = 0;
-    if (game_quality == 1) level = kQualityLevelHigh;
-    if (game_quality == 2) level = kQualityLevelLow;
+    const int level = quality_level_of(game_quality);
     if (level == 0 || level == engine_quality_level_) return;
     engine_quality_level_ = level;
     if (GraphicsQuality* quality = engine().service<GraphicsQuality>()) quality->set_quality_level(level);

@@ -53,6 +53,11 @@ public:
     // Engine quality levels for game_quality 1 (high) and 2 (low).
     static constexpr int kQualityLevelHigh = 3;
     static constexpr int kQualityLevelLow = 1;
+    // The renderer's level for a stored "GameQuality" (1 high, 2 low); 0 for
+    // anything else, which leaves the renderer as it is.
+    static int quality_level_of(int game_quality) {
+        return game_quality == 1 ? kQualityLevelHigh : game_quality == 2 ? kQualityLevelLow : 0;
+    }
     static constexpr float kShadeSelected = 0.45f;
     static constexpr float kShadeOther = 0.85f;
 

@@ -43,7 +43,7 @@ TEST(MenuE2E, NewGameAsTheWomanNamedAnyaThenContinue) {
                                            "7.0 quit\n";
     const bool windowed = testing::have_display();
     const auto run = [&](const char* script) {
-        std::vector<std::string> args{"--script", script, "--size", "1280x720", "--seed", "5",
+        std::vector<std::string> args{"--script", script, "--size", "800x450", "--seed", "5",
                                       "--dt", "0.016666666666666666", "--data-dir", data.string()};
         if (!windowed) args.insert(args.begin(), "--headless");
         testing::RunSettings settings{args, dir.path()};

@@ -100,15 +100,22 @@ void Game_controller::restore() {
     start_routine(Check_player_and_car_distance());
 }
 
-bool Game_controller::car_follow_camera_enabled() const {
-    const double now = clock().time();
-    if (now - follow_cameras_found_at_ >= 2.0) {
-        follow_cameras_found_at_ = now;
-        follow_cameras_.clear();
-        for (CarFollowCamera* cam : scene().find_components<CarFollowCamera>(true)) follow_cameras_.emplace_back(cam);
+bool Game_controller::car_follow_camera_enabled() {
+    bool any_left = false;
+    for (const Handle<CarFollowCamera>& h : follow_cameras_) {
+        CarFollowCamera* cam = h.get();
+        if (!cam) continue;
+        any_left = true;
+        if (cam->enabled_flag()) return true;
     }
-    for (const Handle<CarFollowCamera>& cam : follow_cameras_)
-        if (cam && cam->enabled_flag()) return true;
+    if (any_left) return false;
+    const double now = clock().time();
+    if (now - follow_cameras_found_at_ < 1.0) return false;
+    follow_cameras_found_at_ = now;
+    follow_cameras_.clear();
+    for (CarFollowCamera* cam : scene().find_components<CarFollowCamera>(true)) follow_cameras_.emplace_back(cam);
+    for (const Handle<CarFollowCamera>& h : follow_cameras_)
+        if (h->enabled_flag()) return true;
     return false;
 }
 

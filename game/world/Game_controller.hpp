@@ -68,11 +68,12 @@ private:
 
     void restore();
     void choose_character();
-    bool car_follow_camera_enabled() const;
-    // The car cameras, looked for now and then rather than every frame: the
-    // search goes through every component of the city, people included.
-    mutable std::vector<Handle<CarFollowCamera>> follow_cameras_;
-    mutable double follow_cameras_found_at_ = -1e9;
+    bool car_follow_camera_enabled();
+    // The car cameras, found once (hidden ones too: the search goes through
+    // every component of the city, people included) and looked for again only
+    // when none of them is left, at most once a second.
+    std::vector<Handle<CarFollowCamera>> follow_cameras_;
+    double follow_cameras_found_at_ = -1e9;
     // The recorded places, as they were read (not as corrected).
     void save_player_place();
     void save_car_place();

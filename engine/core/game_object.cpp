@@ -21,7 +21,26 @@ void GameObject::set_tag(std::string tag) {
 
 void GameObject::set_layer(int layer) {
     assert(layer >= 0 && layer < 32);
+    if (layer == layer_) return;
     layer_ = layer;
+    if (move_watchers_) note_moved();
+}
+
+void GameObject::watch_moves(bool on) {
+    if (on) {
+        ++move_watchers_;
+        // Clean now, so the next change is seen.
+        (void)transform_.world_matrix();
+    } else {
+        assert(move_watchers_ > 0);
+        --move_watchers_;
+    }
+}
+
+void GameObject::note_moved() {
+    if (move_listed_) return;
+    move_listed_ = true;
+    scene_.watched_object_moved(*this);
 }
 
 void GameObject::set_active(bool shown) {

@@ -66,8 +66,16 @@ public:
     const Lifetime& lifetime() const { return lifetime_; }
     std::uint64_t serial() const { return serial_; }
 
+    // Counted on and off: while anyone watches, the object is listed with the
+    // scene each time it moves (itself or through a parent) or changes layer,
+    // so a system with thousands of objects that hardly ever move (static
+    // colliders) need not look at them every step. See Scene::take_moved_objects.
+    void watch_moves(bool on);
+
 private:
     friend class Scene;
+    friend class Transform;
+    void note_moved();
     void attach(std::unique_ptr<Component> c);
     void refresh_active(bool parent_active);
 
@@ -78,6 +86,8 @@ private:
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroy_pending_ = false;
+    bool move_listed_ = false;
+    std::uint32_t move_watchers_ = 0;
     std::uint64_t serial_;
     Transform transform_{*this};
     GameObject* parent_ = nullptr;

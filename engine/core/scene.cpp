@@ -40,6 +40,7 @@ Scene::~Scene() {
     components_.clear();
     pending_start_.clear();
     pending_awake_.clear();
+    moved_objects_.clear();
     // Children before parents, so no child outlives the parent it points at.
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
     objects_.clear();
@@ -232,6 +233,15 @@ void Scene::run_starts() {
     start_waiting_.clear();
 }
 
+void Scene::take_moved_objects(std::vector<GameObject*>& out) {
+    for (GameObject* o : moved_objects_) {
+        o->move_listed_ = false;
+        (void)o->transform().world_matrix();
+        out.push_back(o);
+    }
+    moved_objects_.clear();
+}
+
 void Scene::run_begin_systems() {
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->begin_frame();
 }
@@ -315,6 +325,7 @@ void Scene::end_frame() {
         std::erase_if(pending_component_destroy_, [](const Component* c) { return !c->lifetime_.alive(); });
         std::erase_if(pending_destroy_, dead_object);
         if (doomed.empty()) continue;
+        std::erase_if(moved_objects_, dead_object);
         for (GameObject* d : doomed) {
             for (auto& [type, sys] : systems_) sys->object_destroyed(*d);
             if (auto it = tags_.find(d->tag()); it != tags_.end()) std::erase(it->second, d);

@@ -80,6 +80,12 @@ public:
     template <class T>
     T* find_system() const;
 
+    // Objects watched for moves (GameObject::watch_moves) that moved or changed
+    // layer since the last call, each once, appended to `out`. Each is made
+    // clean on the way (its world matrix worked out), so its next change lists
+    // it again. One consumer: the physics world.
+    void take_moved_objects(std::vector<GameObject*>& out);
+
     // --- routines ---
     RoutineScheduler& routines() { return routines_; }
 
@@ -105,6 +111,7 @@ public:
     void tag_changed(GameObject& object, const std::string& old_tag);
     void activation_changed(GameObject& object);
     void component_enabled_changed(Component& c);
+    void watched_object_moved(GameObject& object) { moved_objects_.push_back(&object); }
 
 private:
     void awake_component(Component& c);
@@ -132,6 +139,7 @@ private:
     std::vector<Component*> pending_start_;  // not yet started, creation order
     std::vector<GameObject*> pending_destroy_;
     std::vector<Component*> pending_component_destroy_;
+    std::vector<GameObject*> moved_objects_;  // watched ones, see take_moved_objects
     std::unordered_map<std::string, std::vector<GameObject*>> tags_;
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
     RoutineScheduler routines_;

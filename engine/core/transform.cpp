@@ -55,6 +55,7 @@ glm::quat rotate_towards(const glm::quat& from, const glm::quat& to, float max_d
 void Transform::mark_dirty() {
     dirty_ = true;
     ++version_;
+    if (owner_.move_watchers_) owner_.note_moved();
     for (GameObject* child : owner_.children()) child->transform().mark_dirty();
 }
 

@@ -102,16 +102,9 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     int child = -1;
 };
 
-struct RayHitRecord {
-    btScalar fraction;
-    const btCollisionObject* object;
-    btVector3 normal;
-    int child;
-};
-
-template <class Allow>
+template <class Allow, class Record>
 struct AllRays final : btCollisionWorld::RayResultCallback {
-    explicit AllRays(Allow a) : allow(std::move(a)) { m_flags |= kExactRays; }
+    AllRays(Allow a, std::vector<Record>& into) : allow(std::move(a)), hits(into) { m_flags |= kExactRays; }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return allow(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
@@ -119,11 +112,11 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
         m_collisionObject = r.m_collisionObject;
         const btVector3 n = normal_in_world ? r.m_hitNormalLocal
                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back({r.m_hitFraction, r.m_collisionObject, n, child_index_of(r.m_localShapeInfo)});
+        hits.push_back({static_cast<float>(r.m_hitFraction), r.m_collisionObject, to_glm(n), child_index_of(r.m_localShapeInfo)});
         return m_closestHitFraction;  // keep going to the far end
     }
     Allow allow;
-    std::vector<RayHitRecord> hits;
+    std::vector<Record>& hits;
 };
 
 template <class Allow>
@@ -188,14 +181,6 @@ struct OverlapContacts final : btCollisionWorld::ContactResultCallback {
     std::vector<std::pair<const btCollisionObject*, int>> found;
 };
 
-struct Candidates final : btBroadphaseAabbCallback {
-    bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-    std::vector<const btCollisionObject*> found;
-};
-
 // Calls `f` on every enabled, live component of `o`, tolerating components
 // added by the calls themselves.
 template <class F>
@@ -209,15 +194,21 @@ void for_each_listener(GameObject& o, F&& f) {
 
 }  // namespace
 
-// Pairs Bullet should look at. Triggers are tested by the world itself, bodies
-// that cannot move never meet each other, and layers follow the matrix. The
-// kits' own objects keep Bullet's group and mask rule.
+// Pairs the broadphase should keep. Bodies that cannot move never meet each
+// other, layers follow the matrix, and a trigger keeps exactly the pairs it
+// reacts to (the world tests those itself; Bullet's own narrow phase never
+// sees a trigger, see near_callback). The kits' own objects keep Bullet's group
+// and mask rule.
 struct PhysicsWorld::PairFilter final : btOverlapFilterCallback {
     explicit PairFilter(const PhysicsWorld& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const PhysicsBody* a = world.body_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const PhysicsBody* b = world.body_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (a && b) return world.pair_allowed(*a, *b);
+        if (a && b) {
+            if (a->kind == BodyKind::trigger) return world.trigger_reacts_to(*a, *b);
+            if (b->kind == BodyKind::trigger) return world.trigger_reacts_to(*b, *a);
+            return world.pair_allowed(*a, *b);
+        }
         if ((a && a->kind == BodyKind::trigger) || (b && b->kind == BodyKind::trigger)) return false;
         return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
@@ -225,14 +216,33 @@ struct PhysicsWorld::PairFilter final : btOverlapFilterCallback {
     const PhysicsWorld& world;
 };
 
+namespace {
+// Bullet's narrow phase for the pairs the broadphase keeps, leaving out the
+// trigger pairs: the world tests those itself, and Bullet keeps no contact
+// manifolds for them. (Only the broadphase's pass goes through here; a
+// contact test the world asks for runs in full.)
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    for (const btBroadphaseProxy* proxy : {pair.m_pProxy0, pair.m_pProxy1}) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* body = static_cast<const PhysicsBody*>(object->getUserPointer());
+        if (body && body->kind == BodyKind::trigger) return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     layer_masks_.fill(kAllLayers);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_->setNearCallback(near_callback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     filter_ = std::make_unique<PairFilter>(*this);
+    ghost_pairs_ = std::make_unique<btGhostPairCallback>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+    // Each trigger's ghost object hears the broadphase's pairs that involve it.
+    broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghost_pairs_.get());
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(to_bt(gravity_));
     // Static scenery is refreshed when it moves, not every step.
@@ -255,10 +265,16 @@ PhysicsWorld::~PhysicsWorld() {
         }
     }
     for (Collider* c : pending_placement_) c->world_ = nullptr;
+    for (auto& b : bodies_)
+        if (b->object) b->object->setUserPointer(nullptr);
+    rigids_.clear();
+    triggers_.clear();
+    fixed_by_owner_.clear();
     bodies_.clear();
     world_.reset();
     solver_.reset();
     broadphase_.reset();
+    ghost_pairs_.reset();
     filter_.reset();
     dispatcher_.reset();
     config_.reset();
@@ -299,9 +315,9 @@ bool PhysicsWorld::layers_collide(int a, int b) const {
 
 // --- lookups ---
 
+// Our Bullet objects point back at their record; the kits' own have no user pointer.
 PhysicsBody* PhysicsWorld::body_of(const btCollisionObject* object) const {
-    auto it = by_object_.find(object);
-    return it == by_object_.end() ? nullptr : it->second;
+    return object ? static_cast<PhysicsBody*>(object->getUserPointer()) : nullptr;
 }
 
 GameObject* PhysicsWorld::game_object_of(const btCollisionObject* object) const {
@@ -326,6 +342,15 @@ bool PhysicsWorld::pair_allowed(const PhysicsBody& a, const PhysicsBody& b) cons
     if (!a.has_shape || !b.has_shape) return false;
     if (!a.dynamic && !b.dynamic) return false;
     return layers_collide(a.layer, b.layer);
+}
+
+bool PhysicsWorld::trigger_reacts_to(const PhysicsBody& t, const PhysicsBody& b) const {
+    if (b.kind == BodyKind::trigger || !b.has_shape || !t.has_shape) return false;
+    if (!layers_collide(t.layer, b.layer)) return false;
+    // Scenery only matters to a trigger that moves with a body; never its own body.
+    if (b.kind == BodyKind::fixed && !t.rigidbody) return false;
+    if (b.kind == BodyKind::rigid && b.rigidbody == t.rigidbody) return false;
+    return true;
 }
 
 bool PhysicsWorld::query_allowed(const PhysicsBody& b, std::uint32_t mask, QueryTriggers triggers,
@@ -358,6 +383,13 @@ PhysicsBody& PhysicsWorld::new_body(int kind, GameObject& owner) {
     owned->owner = &owner;
     PhysicsBody& b = *owned;
     bodies_.push_back(std::move(owned));
+    // Ids only grow, so these stay in creation order too.
+    if (b.kind == BodyKind::rigid) rigids_.push_back(&b);
+    if (b.kind == BodyKind::trigger) triggers_.push_back(&b);
+    if (b.kind == BodyKind::fixed) {
+        fixed_by_owner_.emplace(&owner, &b);
+        owner.watch_moves(true);
+    }
     return b;
 }
 
@@ -384,7 +416,7 @@ void PhysicsWorld::add_rigidbody(Rigidbody& rb) {
     PhysicsBody& b = new_body(static_cast<int>(BodyKind::rigid), rb.game_object());
     b.rigidbody = &rb;
     b.object = rb.body_.get();
-    by_object_[b.object] = &b;
+    b.object->setUserPointer(&b);
     rb.record_ = &b;
     // Colliders below it join it (or their nearer Rigidbody) at the next sync.
     for (Collider* c : rb.game_object().get_components_in_children<Collider>())
@@ -420,7 +452,18 @@ void PhysicsWorld::rigidbody_changed(Rigidbody& rb) {
 void PhysicsWorld::destroy_body(PhysicsBody& body) {
     remove_from_world(body);
     drop_pairs(body);
-    by_object_.erase(body.object);
+    body.object->setUserPointer(nullptr);
+    if (body.kind == BodyKind::rigid) std::erase(rigids_, &body);
+    if (body.kind == BodyKind::trigger) std::erase(triggers_, &body);
+    if (body.kind == BodyKind::fixed) {
+        auto [lo, hi] = fixed_by_owner_.equal_range(body.owner);
+        for (auto it = lo; it != hi; ++it)
+            if (it->second == &body) {
+                fixed_by_owner_.erase(it);
+                break;
+            }
+        body.owner->watch_moves(false);
+    }
     for (BodyChild& c : body.children)
         if (c.collider->body_ == &body) c.collider->body_ = nullptr;
     PhysicsBody* doomed = &body;
@@ -428,14 +471,11 @@ void PhysicsWorld::destroy_body(PhysicsBody& body) {
 }
 
 void PhysicsWorld::drop_pairs(const PhysicsBody& body) {
-    for (auto it = trigger_pairs_.begin(); it != trigger_pairs_.end();) {
-        if (it->first.first == body.id || it->first.second == body.id) {
-            queue_exits(it->second);
-            it = trigger_pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(trigger_pairs_, [&](const KeyedPair& p) {
+        if (p.key.first != body.id && p.key.second != body.id) return false;
+        queue_exits(p.pair);
+        return true;
+    });
     std::erase_if(touching_, [&](const PairKey& k) { return k.first == body.id || k.second == body.id; });
 }
 
@@ -470,7 +510,7 @@ void PhysicsWorld::place(Collider& c) {
         b.object = ghost;
         b.rigidbody = rb;
         b.children.push_back({&c, &c.game_object()});
-        by_object_[ghost] = &b;
+        ghost->setUserPointer(&b);
         c.body_ = &b;
         return;
     }
@@ -494,7 +534,7 @@ void PhysicsWorld::place(Collider& c) {
     b.owned.reset(fixed);
     b.object = fixed;
     b.children.push_back({&c, &c.game_object()});
-    by_object_[fixed] = &b;
+    fixed->setUserPointer(&b);
     c.body_ = &b;
 }
 
@@ -638,16 +678,18 @@ void PhysicsWorld::sync_structure() {
 }
 
 void PhysicsWorld::sync_transforms() {
-    for (auto& up : bodies_) {
-        PhysicsBody& b = *up;
+    auto relayer = [&](PhysicsBody& b) {
+        if (b.owner->layer() == b.layer) return;
+        remove_from_world(b);
+        add_to_world(b);
+        if (b.dynamic) b.object->activate(true);
+    };
+    for (std::size_t i = 0; i < rigids_.size(); ++i) {
+        PhysicsBody& b = *rigids_[i];
         if (!b.in_world) continue;
         GameObject& owner = *b.owner;
-        if (owner.layer() != b.layer) {
-            remove_from_world(b);
-            add_to_world(b);
-            if (b.dynamic) b.object->activate(true);
-        }
-        if (b.kind == BodyKind::rigid && b.has_shape) {
+        relayer(b);
+        if (b.has_shape) {
             // A collider moved on its own relative to the body: build the shape again.
             btTransform to_body;
             bool have_frame = false;
@@ -670,29 +712,67 @@ void PhysicsWorld::sync_transforms() {
         b.owner_version = version;
         const btTransform pose = pose_of(owner) * b.offset;
         b.object->setWorldTransform(pose);
-        if (b.kind == BodyKind::rigid && !b.dynamic) continue;  // Bullet takes its velocity from the move
-        // A static collider or trigger moved, or a dynamic body was put somewhere.
+        if (!b.dynamic) continue;  // Bullet takes a kinematic body's velocity from the move
+        // A dynamic body was put somewhere.
         b.object->setInterpolationWorldTransform(pose);
-        if (b.dynamic) b.object->activate(true);
-        if (b.kind != BodyKind::trigger) wake_touching(*b.object);
+        b.object->activate(true);
+        wake_touching(*b.object);
         world_->updateSingleAabb(b.object);
     }
+    for (std::size_t i = 0; i < triggers_.size(); ++i) {
+        PhysicsBody& b = *triggers_[i];
+        if (!b.in_world) continue;
+        relayer(b);
+        const std::uint64_t version = b.owner->transform().version();
+        if (version == b.owner_version) continue;
+        b.owner_version = version;
+        const btTransform pose = pose_of(*b.owner) * b.offset;
+        b.object->setWorldTransform(pose);
+        b.object->setInterpolationWorldTransform(pose);
+        world_->updateSingleAabb(b.object);
+    }
+    // Static colliders: only those whose objects moved (or changed layer) since the last step.
+    moved_.clear();
+    scene_.take_moved_objects(moved_);
+    for (GameObject* o : moved_) {
+        auto [lo, hi] = fixed_by_owner_.equal_range(o);
+        for (auto it = lo; it != hi; ++it) sync_fixed(*it->second);
+    }
+}
+
+void PhysicsWorld::sync_fixed(PhysicsBody& b) {
+    if (!b.in_world) return;
+    if (b.owner->layer() != b.layer) {
+        remove_from_world(b);
+        add_to_world(b);
+    }
+    const std::uint64_t version = b.owner->transform().version();
+    if (version == b.owner_version) return;
+    b.owner_version = version;
+    const btTransform pose = pose_of(*b.owner) * b.offset;
+    b.object->setWorldTransform(pose);
+    b.object->setInterpolationWorldTransform(pose);
+    wake_touching(*b.object);
+    world_->updateSingleAabb(b.object);
 }
 
 void PhysicsWorld::write_back() {
     // Parents before children: a ragdoll's bones are nested objects, and a
     // parent written after its child would carry the child off its pose.
-    std::vector<std::pair<int, PhysicsBody*>> moved;
-    for (auto& up : bodies_) {
-        PhysicsBody& b = *up;
+    written_back_.clear();
+    for (PhysicsBody* body : rigids_) {
+        PhysicsBody& b = *body;
         if (!b.in_world || !b.dynamic) continue;
         if (!b.active_before && !b.object->isActive()) continue;
         int depth = 0;
         for (const GameObject* o = b.owner->parent(); o; o = o->parent()) ++depth;
-        moved.emplace_back(depth, &b);
+        written_back_.emplace_back(depth, &b);
     }
-    std::stable_sort(moved.begin(), moved.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (const auto& [depth, body] : moved) {
+    // By depth, then creation order (what a stable sort by depth gives, with no scratch buffer).
+    std::sort(written_back_.begin(), written_back_.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second->id < y.second->id;
+    });
+    for (const auto& [depth, body] : written_back_) {
         PhysicsBody& b = *body;
         const btTransform owner_pose = b.object->getWorldTransform() * b.offset.inverse();
         Transform& t = b.owner->transform();
@@ -706,9 +786,9 @@ void PhysicsWorld::write_back() {
 }
 
 void PhysicsWorld::sync_trigger_transforms() {
-    for (auto& up : bodies_) {
-        PhysicsBody& b = *up;
-        if (!b.in_world || b.kind != BodyKind::trigger) continue;
+    for (PhysicsBody* body : triggers_) {
+        PhysicsBody& b = *body;
+        if (!b.in_world) continue;
         const std::uint64_t version = b.owner->transform().version();
         if (version == b.owner_version) continue;
         b.owner_version = version;
@@ -720,9 +800,19 @@ void PhysicsWorld::sync_trigger_transforms() {
 }
 
 void PhysicsWorld::run_pre_step(double dt) {
+    if (pre_step_.empty()) return;
+    // The list as it was when the pass began (hooks may add and remove hooks).
     std::vector<int> ids;
-    ids.reserve(pre_step_.size());
+    ids.swap(hook_ids_);
+    ids.clear();
     for (const auto& [id, hook] : pre_step_) ids.push_back(id);
+    struct GiveBack {
+        std::vector<int>& from;
+        std::vector<int>& to;
+        ~GiveBack() {
+            if (to.capacity() < from.capacity()) to.swap(from);
+        }
+    } give_back{ids, hook_ids_};
     for (int id : ids) {
         auto it = std::find_if(pre_step_.begin(), pre_step_.end(), [id](const auto& h) { return h.first == id; });
         if (it == pre_step_.end()) continue;  // removed by an earlier hook
@@ -746,8 +836,8 @@ void PhysicsWorld::fixed_step(double dt) {
     run_pre_step(dt);
     sync_structure();
     sync_transforms();
-    for (auto& up : bodies_) {
-        PhysicsBody& b = *up;
+    for (PhysicsBody* body : rigids_) {
+        PhysicsBody& b = *body;
         if (!b.in_world || !b.dynamic) continue;
         const btRigidBody* r = as_rigid(b.object);
         b.velocity_before = r->getLinearVelocity();
@@ -763,10 +853,10 @@ void PhysicsWorld::fixed_step(double dt) {
     sync_trigger_transforms();
 
     // Worked out in full before anyone hears: callbacks may hide, destroy and add.
-    const std::vector<Delivery> trigger_events = find_trigger_events();
-    const std::vector<CollisionDelivery> collisions = find_collision_events();
-    for (const Delivery& d : trigger_events) deliver(d, nullptr);
-    for (const CollisionDelivery& d : collisions) {
+    find_trigger_events();
+    find_collision_events();
+    for (const Delivery& d : trigger_events_) deliver(d, nullptr);
+    for (const CollisionDelivery& d : collision_events_) {
         if (!d.other) continue;
         GameObject* first = d.recipients[0].get();
         GameObject* second = d.recipients[1].get();
@@ -777,52 +867,47 @@ void PhysicsWorld::fixed_step(double dt) {
     flush_exits(nullptr);
 }
 
-std::vector<PhysicsWorld::Delivery> PhysicsWorld::find_trigger_events() {
-    struct Inside {
-        PhysicsBody* trigger;
-        PhysicsBody* body;
-        int child;
-    };
-    std::map<PairKey, Inside> inside;
-    Candidates candidates;
-    std::vector<PhysicsBody*> others;
-    for (auto& up : bodies_) {
-        PhysicsBody& t = *up;
-        if (t.kind != BodyKind::trigger || !t.in_world) continue;
-        btVector3 lo, hi;
-        t.object->getCollisionShape()->getAabb(t.object->getWorldTransform(), lo, hi);
-        candidates.found.clear();
-        broadphase_->aabbTest(lo, hi, candidates);
-        others.clear();
-        for (const btCollisionObject* o : candidates.found) {
+void PhysicsWorld::find_trigger_events() {
+    // Triggers in creation order, each one's bodies in creation order: the
+    // pairs come out sorted by key, as the pairs of the last step are.
+    inside_.clear();
+    for (PhysicsBody* tp : triggers_) {
+        PhysicsBody& t = *tp;
+        if (!t.in_world) continue;
+        const btBroadphaseProxy* tproxy = t.object->getBroadphaseHandle();
+        const auto* ghost = static_cast<const btGhostObject*>(t.object);
+        candidates_.clear();
+        const int n = ghost->getNumOverlappingObjects();
+        for (int i = 0; i < n; ++i) {
+            const btCollisionObject* o = ghost->getOverlappingObject(i);
             PhysicsBody* b = body_of(o);
-            if (!b || b->kind == BodyKind::trigger || !b->in_world || !b->has_shape) continue;
-            if (!layers_collide(t.layer, b->layer)) continue;
-            // Scenery only matters to a trigger that moves with a body; never its own body.
-            if (b->kind == BodyKind::fixed && !t.rigidbody) continue;
-            if (b->kind == BodyKind::rigid && b->rigidbody == t.rigidbody) continue;
-            others.push_back(b);
+            if (!b || !b->in_world || !trigger_reacts_to(t, *b)) continue;
+            // The broadphase drops pairs that drifted apart only now and then.
+            const btBroadphaseProxy* p = o->getBroadphaseHandle();
+            if (!p || !TestAabbAgainstAabb2(tproxy->m_aabbMin, tproxy->m_aabbMax, p->m_aabbMin, p->m_aabbMax)) continue;
+            candidates_.push_back(b);
         }
-        std::sort(others.begin(), others.end(), [](const PhysicsBody* a, const PhysicsBody* b) { return a->id < b->id; });
-        for (PhysicsBody* b : others) {
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const PhysicsBody* a, const PhysicsBody* b) { return a->id < b->id; });
+        for (PhysicsBody* b : candidates_) {
             PairContact contact(b->object);
             world_->contactPairTest(t.object, b->object, contact);
-            if (contact.touching) inside.emplace(PairKey{t.id, b->id}, Inside{&t, b, contact.child});
+            if (contact.touching) inside_.push_back({PairKey{t.id, b->id}, &t, b, contact.child});
         }
     }
 
-    std::vector<Delivery> out;
+    trigger_events_.clear();
+    next_pairs_.clear();
     auto add = [&](Event e, const TriggerPair& p) {
-        out.push_back({e, p.trigger_side, p.body_object, p.body_raw});
-        out.push_back({e, p.body_side, p.trigger_object, p.trigger_raw});
+        trigger_events_.push_back({e, p.trigger_side, p.body_object, p.body_raw});
+        trigger_events_.push_back({e, p.body_side, p.trigger_object, p.trigger_raw});
     };
-    std::map<PairKey, TriggerPair> next;
     auto old = trigger_pairs_.begin();
-    for (const auto& [key, in] : inside) {
-        for (; old != trigger_pairs_.end() && old->first < key; ++old) add(Event::exit, old->second);
-        if (old != trigger_pairs_.end() && old->first == key) {
-            add(Event::stay, old->second);
-            next.emplace(key, old->second);
+    for (const Inside& in : inside_) {
+        for (; old != trigger_pairs_.end() && old->key < in.key; ++old) add(Event::exit, old->pair);
+        if (old != trigger_pairs_.end() && old->key == in.key) {
+            add(Event::stay, old->pair);
+            next_pairs_.push_back(std::move(*old));
             ++old;
             continue;
         }
@@ -837,26 +922,32 @@ std::vector<PhysicsWorld::Delivery> PhysicsWorld::find_trigger_events() {
         p.body_object = in.body->owner;
         p.body_raw = in.body->owner;
         add(Event::enter, p);
-        next.emplace(key, std::move(p));
+        next_pairs_.push_back({in.key, std::move(p)});
     }
-    for (; old != trigger_pairs_.end(); ++old) add(Event::exit, old->second);
-    trigger_pairs_ = std::move(next);
-    return out;
+    for (; old != trigger_pairs_.end(); ++old) add(Event::exit, old->pair);
+    // The two lists swap, so neither gives its storage back.
+    trigger_pairs_.swap(next_pairs_);
+    next_pairs_.clear();
 }
 
-std::vector<PhysicsWorld::CollisionDelivery> PhysicsWorld::find_collision_events() {
-    struct Deepest {
-        PhysicsBody* a = nullptr;  // lower id
-        PhysicsBody* b = nullptr;
-        btScalar distance = std::numeric_limits<btScalar>::max();
-        btVector3 normal_on_b{0, 0, 0};  // points from b towards a
-        btVector3 point_a{0, 0, 0};
-        btVector3 point_b{0, 0, 0};
-        int child_a = -1;
-        int child_b = -1;
-        bool touched = false;
-    };
-    std::map<PairKey, Deepest> now;
+struct PhysicsWorld::Deepest {
+    PairKey key;
+    int manifold = 0;          // Bullet's order, to settle ties as one pass over the manifolds would
+    PhysicsBody* a = nullptr;  // lower id
+    PhysicsBody* b = nullptr;
+    btScalar distance = std::numeric_limits<btScalar>::max();
+    btVector3 normal_on_b{0, 0, 0};  // points from b towards a
+    btVector3 point_a{0, 0, 0};
+    btVector3 point_b{0, 0, 0};
+    int child_a = -1;
+    int child_b = -1;
+    bool touched = false;
+};
+
+void PhysicsWorld::find_collision_events() {
+    // One entry per manifold, then one per pair of bodies: sorted by key and
+    // merged (a compound body has a manifold per touching child).
+    contacts_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -866,7 +957,9 @@ std::vector<PhysicsWorld::CollisionDelivery> PhysicsWorld::find_collision_events
         PhysicsBody* b1 = body_of(m->getBody1());
         if (!b0 || !b1 || b0->kind == BodyKind::trigger || b1->kind == BodyKind::trigger) continue;
         const bool swap = b0->id > b1->id;
-        Deepest& d = now[swap ? PairKey{b1->id, b0->id} : PairKey{b0->id, b1->id}];
+        Deepest& d = contacts_.emplace_back();
+        d.key = swap ? PairKey{b1->id, b0->id} : PairKey{b0->id, b1->id};
+        d.manifold = i;
         d.a = swap ? b1 : b0;
         d.b = swap ? b0 : b1;
         for (int j = 0; j < points; ++j) {
@@ -882,6 +975,29 @@ std::vector<PhysicsWorld::CollisionDelivery> PhysicsWorld::find_collision_events
             d.child_b = swap ? p.m_index0 : p.m_index1;
         }
     }
+    std::sort(contacts_.begin(), contacts_.end(), [](const Deepest& x, const Deepest& y) {
+        return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
+    });
+    std::size_t merged = 0;
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        if (merged > 0 && contacts_[merged - 1].key == contacts_[i].key) {
+            Deepest& d = contacts_[merged - 1];
+            const Deepest& more = contacts_[i];
+            d.touched = d.touched || more.touched;
+            if (more.distance < d.distance) {
+                d.distance = more.distance;
+                d.normal_on_b = more.normal_on_b;
+                d.point_a = more.point_a;
+                d.point_b = more.point_b;
+                d.child_a = more.child_a;
+                d.child_b = more.child_b;
+            }
+            continue;
+        }
+        if (merged != i) contacts_[merged] = contacts_[i];
+        ++merged;
+    }
+    contacts_.resize(merged);
 
     // What a body hit with: a dynamic body's velocity going into the step (the
     // solver has already stopped it), a kinematic body's from its move.
@@ -897,35 +1013,37 @@ std::vector<PhysicsWorld::CollisionDelivery> PhysicsWorld::find_collision_events
         return b.dynamic ? b.velocity_before : as_rigid(b.object)->getLinearVelocity();
     };
 
-    std::vector<CollisionDelivery> out;
-    std::set<PairKey> still;
-    for (const auto& [key, d] : now) {
-        if (touching_.count(key)) {
-            still.insert(key);
+    collision_events_.clear();
+    still_touching_.clear();
+    auto was = touching_.begin();
+    for (const Deepest& d : contacts_) {
+        const PairKey& key = d.key;
+        while (was != touching_.end() && *was < key) ++was;
+        if (was != touching_.end() && *was == key) {
+            still_touching_.push_back(key);
             continue;
         }
         // Points a hair apart that nothing pushed on are Bullet looking ahead, not a touch yet.
         if (!d.touched) continue;
-        still.insert(key);
+        still_touching_.push_back(key);
         const btVector3 relative = velocity_at(*d.a, d.point_a) - velocity_at(*d.b, d.point_b);
         const float speed = std::fabs(static_cast<float>(relative.dot(d.normal_on_b)));
         const BodyChild* child_a = child_for(*d.a, d.child_a);
         const BodyChild* child_b = child_for(*d.b, d.child_b);
         auto side = [&](PhysicsBody& self, const BodyChild* own, PhysicsBody& other) {
-            CollisionDelivery c;
+            CollisionDelivery& c = collision_events_.emplace_back();
             c.recipients = {Handle<GameObject>(own ? own->object : self.owner), Handle<GameObject>(self.owner)};
             c.other = other.owner;
             c.collision.other = other.owner;
             c.collision.other_tag = other.owner->tag();
             c.collision.other_velocity = to_glm(linear_velocity(other));
             c.collision.relative_speed = speed;
-            out.push_back(std::move(c));
         };
         side(*d.a, child_a, *d.b);
         side(*d.b, child_b, *d.a);
     }
-    touching_ = std::move(still);
-    return out;
+    touching_.swap(still_touching_);
+    still_touching_.clear();
 }
 
 // --- trigger callbacks ---
@@ -1026,24 +1144,34 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(glm::vec3 origin, glm::vec3 di
                                                   std::uint32_t layer_mask, QueryTriggers triggers,
                                                   const Rigidbody* ignore) {
     std::vector<RaycastHit> out;
+    raycast_all(out, origin, direction, max_distance, layer_mask, triggers, ignore);
+    return out;
+}
+
+void PhysicsWorld::raycast_all(std::vector<RaycastHit>& out, glm::vec3 origin, glm::vec3 direction,
+                               float max_distance, std::uint32_t layer_mask, QueryTriggers triggers,
+                               const Rigidbody* ignore) {
+    out.clear();
     const float length = glm::length(direction);
-    if (length < 1e-9f || !(max_distance > 0.0f)) return out;
+    if (length < 1e-9f || !(max_distance > 0.0f)) return;
     sync_structure();
     const glm::vec3 dir = direction / length;
     auto allow = [&](const btCollisionObject* o) {
         const PhysicsBody* b = body_of(o);
         return b && query_allowed(*b, layer_mask, triggers, ignore);
     };
-    AllRays<decltype(allow)> rays(allow);
+    ray_hits_.clear();
+    AllRays<decltype(allow), RayHitRecord> rays(allow, ray_hits_);
     world_->rayTest(to_bt(origin), to_bt(origin + dir * max_distance), rays);
-    std::stable_sort(rays.hits.begin(), rays.hits.end(),
-                     [](const RayHitRecord& a, const RayHitRecord& b) { return a.fraction < b.fraction; });
-    out.reserve(rays.hits.size());
-    for (const RayHitRecord& h : rays.hits) {
-        const float d = max_distance * static_cast<float>(h.fraction);
-        out.push_back(make_hit(h.object, h.child, origin + dir * d, glm::normalize(to_glm(h.normal)), d, true));
+    // Nearest first, hits at the same distance in the order Bullet found them
+    // (an insertion sort: a ray meets a few things, and it needs no scratch).
+    for (std::size_t i = 1; i < ray_hits_.size(); ++i)
+        for (std::size_t j = i; j > 0 && ray_hits_[j].fraction < ray_hits_[j - 1].fraction; --j)
+            std::swap(ray_hits_[j], ray_hits_[j - 1]);
+    for (const RayHitRecord& h : ray_hits_) {
+        const float d = max_distance * h.fraction;
+        out.push_back(make_hit(h.object, h.child, origin + dir * d, glm::normalize(h.normal), d, true));
     }
-    return out;
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphere_cast(glm::vec3 origin, float radius, glm::vec3 direction,

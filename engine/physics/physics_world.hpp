@@ -16,6 +16,14 @@
 // Triggers react to bodies with a Rigidbody, and a trigger riding on a
 // Rigidbody also to static colliders. Colliders built as a compound take the
 // layer of their Rigidbody's object.
+//
+// What a trigger might touch comes from Bullet's broadphase: each trigger is
+// a ghost object whose list of overlapping objects Bullet keeps up to date as
+// things move, and only those pairs get an exact contact test, so a trigger
+// costs the same however much scenery the city has. Static colliders are not
+// looked at each step either: their objects tell the scene when they move.
+// The step keeps its working lists from one step to the next, so a steady
+// step allocates nothing.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -38,6 +46,7 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btCollisionObject;
+class btGhostPairCallback;
 
 namespace talmesa {
 
@@ -90,6 +99,10 @@ public:
                                         std::uint32_t layer_mask = kAllLayers,
                                         QueryTriggers triggers = QueryTriggers::ignore,
                                         const Rigidbody* ignore = nullptr);
+    // The same into `out` (emptied first), so a caller asking every frame reuses its storage.
+    void raycast_all(std::vector<RaycastHit>& out, glm::vec3 origin, glm::vec3 direction, float max_distance,
+                     std::uint32_t layer_mask = kAllLayers, QueryTriggers triggers = QueryTriggers::ignore,
+                     const Rigidbody* ignore = nullptr);
     // The first thing a sphere moving from `origin` along `direction` touches.
     std::optional<RaycastHit> sphere_cast(glm::vec3 origin, float radius, glm::vec3 direction, float max_distance,
                                           std::uint32_t layer_mask = kAllLayers,
@@ -111,6 +124,9 @@ public:
     Rigidbody* rigidbody_of(const btCollisionObject* object) const;
 
     std::size_t body_count() const { return bodies_.size(); }
+    std::size_t trigger_count() const { return triggers_.size(); }
+    // Trigger and body pairs inside each other after the last step.
+    std::size_t trigger_pair_count() const { return trigger_pairs_.size(); }
     std::uint64_t step_count() const { return steps_; }
 
     // --- called by the components ---
@@ -146,6 +162,17 @@ private:
         Collision collision;
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    struct KeyedPair {
+        PairKey key;
+        TriggerPair pair;
+    };
+    struct Inside {
+        PairKey key;
+        PhysicsBody* trigger;
+        PhysicsBody* body;
+        int child;
+    };
+    struct Deepest;
 
     PhysicsBody* body_of(const btCollisionObject* object) const;
     Rigidbody* owning_rigidbody(const Collider& c) const;
@@ -164,13 +191,16 @@ private:
     void sync_transforms();
     void sync_trigger_transforms();
     void write_back();
-    std::vector<Delivery> find_trigger_events();
-    std::vector<CollisionDelivery> find_collision_events();
+    void find_trigger_events();
+    void find_collision_events();
     void deliver(const Delivery& d, GameObject* dying);
     void run_pre_step(double dt);
     void flush_exits(GameObject* dying);
     void queue_exits(const TriggerPair& pair);
     bool pair_allowed(const PhysicsBody& a, const PhysicsBody& b) const;
+    // Whether a trigger reacts to this body at all (the broadphase keeps no other pairs).
+    bool trigger_reacts_to(const PhysicsBody& trigger, const PhysicsBody& body) const;
+    void sync_fixed(PhysicsBody& b);
     bool query_allowed(const PhysicsBody& b, std::uint32_t mask, QueryTriggers triggers, const Rigidbody* ignore) const;
     RaycastHit make_hit(const btCollisionObject* object, int child_index, glm::vec3 point, glm::vec3 normal,
                         float distance, bool ray) const;
@@ -183,22 +213,46 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btGhostPairCallback> ghost_pairs_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<PairFilter> filter_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
     // Creation order, so everything reported comes in the same order every run.
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
-    std::unordered_map<const btCollisionObject*, PhysicsBody*> by_object_;
+    // The moving bodies and the triggers apart, in the same order: each step
+    // walks these, not the thousands of static colliders.
+    std::vector<PhysicsBody*> rigids_;
+    std::vector<PhysicsBody*> triggers_;
+    // Static bodies by their object, for the objects the scene says moved.
+    std::unordered_multimap<const GameObject*, PhysicsBody*> fixed_by_owner_;
+    std::vector<GameObject*> moved_;
     std::uint64_t next_body_id_ = 1;
     std::vector<Collider*> pending_placement_;
     bool structure_dirty_ = false;
     bool refilter_all_ = false;
 
-    // Keyed by (trigger body id, other body id) and by (lower id, higher id).
-    std::map<PairKey, TriggerPair> trigger_pairs_;
-    std::set<PairKey> touching_;
+    // Sorted by (trigger body id, other body id) and by (lower id, higher id).
+    std::vector<KeyedPair> trigger_pairs_;
+    std::vector<PairKey> touching_;
     std::vector<Delivery> pending_exits_;
+    // Working lists of the step, kept for their storage.
+    std::vector<KeyedPair> next_pairs_;
+    std::vector<Inside> inside_;
+    std::vector<PhysicsBody*> candidates_;
+    std::vector<Delivery> trigger_events_;
+    std::vector<CollisionDelivery> collision_events_;
+    std::vector<Deepest> contacts_;
+    std::vector<PairKey> still_touching_;
+    std::vector<std::pair<int, PhysicsBody*>> written_back_;
+    std::vector<int> hook_ids_;
+    struct RayHitRecord {
+        float fraction;
+        const btCollisionObject* object;
+        glm::vec3 normal;
+        int child;
+    };
+    std::vector<RayHitRecord> ray_hits_;
     bool tearing_down_ = false;
     bool in_bullet_step_ = false;
 

@@ -40,11 +40,10 @@ std::string text_id(std::string_view prefix, std::string_view name) {
 std::string street_text_id(std::string_view street) { return text_id("places.street.", street); }
 std::string district_text_id(std::string_view district) { return text_id("places.district.", district); }
 
-std::string LocationCaption::caption_at(const CityLayout& layout, glm::vec3 position, const TextCatalogue& texts,
-                                        std::string_view language) {
+LocationCaption::Place LocationCaption::place_at(const CityLayout& layout, glm::vec3 position) {
     const glm::vec2 p{position.x, position.z};
+    Place place;
     // The street: the nearest road centre line within half a block.
-    std::string_view street;
     float best = 40.0f;
     for (const RoadEdge& e : layout.edges) {
         if (e.from < 0 || e.to < 0 || e.from >= static_cast<int>(layout.nodes.size()) ||
@@ -54,15 +53,20 @@ std::string LocationCaption::caption_at(const CityLayout& layout, glm::vec3 posi
                                             layout.nodes[static_cast<std::size_t>(e.to)].position);
         if (d < best) {
             best = d;
-            street = e.name;
+            place.street = e.name;
         }
     }
-    std::string_view district;
     for (const District& d : layout.districts)
         if (d.area.contains(p)) {
-            district = d.name;
+            place.district = d.name;
             break;
         }
+    return place;
+}
+
+std::string LocationCaption::caption_at(const CityLayout& layout, glm::vec3 position, const TextCatalogue& texts,
+                                        std::string_view language) {
+    const auto [street, district] = place_at(layout, position);
     if (street.empty() && district.empty()) return {};
     const std::string street_name(street.empty() ? std::string_view() : texts.text_in(language, street_text_id(street)));
     const std::string district_name(district.empty() ? std::string_view()
@@ -81,7 +85,14 @@ Routine LocationCaption::refresh() {
         if (layout && text && player) {
             const Garage_controller* g = garage_controller ? garage_controller->get_component<Garage_controller>() : nullptr;
             const std::string_view language = g && g->language_nomber == 1.0f ? "ru" : "en";
-            text->set_text(caption_at(*layout, player->transform().position(), TextCatalogue::of(engine()), language));
+            const glm::vec3 at = player->transform().position();
+            const Place place = place_at(*layout, at);
+            if (!shown_any_ || place != shown_ || language != shown_language_) {
+                text->set_text(caption_at(*layout, at, TextCatalogue::of(engine()), language));
+                shown_ = place;
+                shown_language_ = language;
+                shown_any_ = true;
+            }
         }
         co_await wait(refresh_seconds);
     }

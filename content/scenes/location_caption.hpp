@@ -30,9 +30,20 @@ public:
     // "Station Road · Downtown" for a point of the city, or "" off the streets.
     static std::string caption_at(const CityLayout& layout, glm::vec3 position, const TextCatalogue& texts,
                                   std::string_view language);
+    // The data names of the street and district there (empty where there is none).
+    struct Place {
+        std::string_view street;
+        std::string_view district;
+        bool operator==(const Place&) const = default;
+    };
+    static Place place_at(const CityLayout& layout, glm::vec3 position);
 
 private:
     Routine refresh();
+    // What the caption says now: the text is made again only when the place or language changes.
+    Place shown_;
+    std::string_view shown_language_;
+    bool shown_any_ = false;
 };
 
 }  // namespace talmesa

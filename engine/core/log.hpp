@@ -25,14 +25,24 @@ public:
     // Quiet logs (tests) keep their lines but do not print them.
     void set_echo(bool echo) { echo_ = echo; }
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The kept lines (the latest few thousand), oldest first. Made when asked
+    // for; valid until the next line.
+    const std::vector<std::string>& lines() const;
     bool contains(std::string_view text) const;
-    void clear() { lines_.clear(); }
+    void clear();
 
 private:
+    std::string_view kept(std::size_t i) const;
+    void make_room(std::size_t bytes);
+
     std::FILE* file_ = nullptr;
     bool echo_ = true;
-    std::vector<std::string> lines_;
+    // The kept lines' text back to back in storage set aside at the first
+    // line, so logging allocates nothing after that.
+    std::string text_;
+    std::vector<std::size_t> ends_;  // where each kept line ends in text_
+    mutable std::vector<std::string> lines_;
+    mutable bool lines_stale_ = false;
 };
 
 }  // namespace talmesa

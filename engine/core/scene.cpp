@@ -19,6 +19,27 @@ void collect_subtree(GameObject& root, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
+class Scene::ObjectList {
+public:
+    explicit ObjectList(Scene& s) : scene_(s) {
+        if (s.object_lists_lent_ == s.object_lists_.size())
+            s.object_lists_.push_back(std::make_unique<std::vector<GameObject*>>());
+        list_ = s.object_lists_[s.object_lists_lent_++].get();
+        list_->clear();
+    }
+    ~ObjectList() {
+        list_->clear();
+        --scene_.object_lists_lent_;
+    }
+    ObjectList(const ObjectList&) = delete;
+    ObjectList& operator=(const ObjectList&) = delete;
+    std::vector<GameObject*>& operator*() { return *list_; }
+
+private:
+    Scene& scene_;
+    std::vector<GameObject*>* list_;
+};
+
 Scene::Scene(Engine& engine, int number) : engine_(engine), number_(number), routines_(engine.clock()) {}
 
 Scene::~Scene() {
@@ -50,6 +71,7 @@ Scene::~Scene() {
 GameObject& Scene::create_object(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name), next_serial_++);
     GameObject& ref = *owned;
+    structure_changed();
     objects_.push_back(std::move(owned));
     tags_[ref.tag()].push_back(&ref);
     if (parent) ref.set_parent(parent, false);
@@ -80,6 +102,7 @@ void Scene::end_build() {
 void Scene::register_component(Component& c) {
     c.serial_ = next_serial_++;
     c.hooks_ = c.detect_hooks();
+    structure_changed();
     components_.push_back(&c);
     pending_start_.push_back(&c);
     if (build_depth_ > 0)
@@ -156,7 +179,8 @@ void Scene::dispatch(int hook, void (Component::*call)()) {
 }
 
 void Scene::activation_changed(GameObject& object) {
-    std::vector<GameObject*> subtree;
+    ObjectList list(*this);
+    std::vector<GameObject*>& subtree = *list;
     collect_subtree(object, subtree);
     for (GameObject* o : subtree)
         for (std::size_t i = 0; i < o->components_.size(); ++i) enable_if_needed(*o->components_[i]);
@@ -180,12 +204,14 @@ void Scene::destroy(GameObject& object, double delay) {
     }
     if (object.destroy_pending_) return;
     object.destroy_pending_ = true;
+    structure_changed();
     pending_destroy_.push_back(&object);
 }
 
 void Scene::destroy(Component& component) {
     if (component.destroy_pending_) return;
     component.destroy_pending_ = true;
+    structure_changed();
     relist(component);
     pending_component_destroy_.push_back(&component);
 }
@@ -281,22 +307,28 @@ void Scene::destroy_component_now(Component& c) {
     relist(c);
     c.lifetime_.end();
     components_removed_ = true;
+    structure_changed();
 }
 
 void Scene::end_frame() {
     // on_destroy may destroy more; keep going until nothing is left.
     while (!pending_destroy_.empty() || !pending_component_destroy_.empty()) {
-        auto comps = std::move(pending_component_destroy_);
-        auto objs = std::move(pending_destroy_);
-        pending_component_destroy_.clear();
-        pending_destroy_.clear();
+        // This pass's lists; what their callbacks destroy waits for the next pass.
+        std::vector<Component*>& comps = ending_components_;
+        std::vector<GameObject*>& objs = ending_objects_;
+        comps.clear();
+        objs.clear();
+        comps.swap(pending_component_destroy_);
+        objs.swap(pending_destroy_);
 
         for (Component* c : comps) destroy_component_now(*c);
 
-        std::vector<GameObject*> doomed;
+        ObjectList doomed_list(*this);
+        std::vector<GameObject*>& doomed = *doomed_list;
         for (GameObject* o : objs) {
             if (!o->lifetime_.alive()) continue;
-            std::vector<GameObject*> subtree;
+            ObjectList subtree_list(*this);
+            std::vector<GameObject*>& subtree = *subtree_list;
             collect_subtree(*o, subtree);
             for (GameObject* d : subtree) {
                 if (!d->lifetime_.alive()) continue;

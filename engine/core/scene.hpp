@@ -70,6 +70,11 @@ public:
     std::vector<T*> find_components(bool include_hidden = false) const;
 
     std::size_t object_count() const { return objects_.size(); }
+    // Bumped whenever an object or a component is added, marked for
+    // destruction or removed, or an object changes parent: what caches of the
+    // scene's tree (the UI's layout) compare to know they still hold.
+    std::uint64_t structure_version() const { return structure_version_; }
+    void structure_changed() { ++structure_version_; }
     // How many components the frame calls for a hook (Component::hook_update, ...).
     std::size_t listed_count(Component::Hook hook) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -122,6 +127,11 @@ private:
     // overrides, to match whether it is live now.
     void relist(Component& c);
     void dispatch(int hook, void (Component::*call)());
+    // Lists of objects lent out and given back, nesting as callbacks nest, so
+    // walking a subtree allocates only the first few times.
+    class ObjectList;
+    std::vector<std::unique_ptr<std::vector<GameObject*>>> object_lists_;
+    std::size_t object_lists_lent_ = 0;
 
     Engine& engine_;
     int number_;
@@ -140,10 +150,13 @@ private:
     std::vector<GameObject*> pending_destroy_;
     std::vector<Component*> pending_component_destroy_;
     std::vector<GameObject*> moved_objects_;  // watched ones, see take_moved_objects
+    std::vector<Component*> ending_components_;  // end_frame's, kept for their storage
+    std::vector<GameObject*> ending_objects_;
     std::unordered_map<std::string, std::vector<GameObject*>> tags_;
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
     RoutineScheduler routines_;
     std::uint64_t next_serial_ = 1;
+    std::uint64_t structure_version_ = 0;
     int build_depth_ = 0;
     bool components_removed_ = false;
     bool tearing_down_ = false;

@@ -29,24 +29,6 @@ Canvas* own_canvas(const GameObject& object) {
     return c && c->enabled() ? c : nullptr;
 }
 
-UiWidget* own_widget(const GameObject& object) {
-    UiWidget* w = object.get_component<UiWidget>();
-    return w && w->enabled() ? w : nullptr;
-}
-
-// Whether the object takes taps, and the corner radius of the shape that does:
-// a round pad takes none in the corners of its square.
-bool takes_rays(const GameObject& object, const UiRect& rect, glm::vec2 scale, float* radius) {
-    *radius = 0.0f;
-    if (const UiImage* img = object.get_component<UiImage>(); img && img->enabled() && img->raycast_target) {
-        *radius = std::clamp(img->corner_radius * scale.y, 0.0f, std::min(rect.width(), rect.height()) * 0.5f);
-        return true;
-    }
-    if (own_widget(object)) return true;
-    const UiText* text = object.get_component<UiText>();
-    return text && text->enabled() && text->raycast_target;
-}
-
 bool rounded_contains(const UiRect& rect, float radius, glm::vec2 p) {
     if (!rect.contains(p)) return false;
     if (radius <= 0.0f) return true;
@@ -93,67 +75,134 @@ UiSystem::~UiSystem() {
 
 // --- layout ---
 
-void UiSystem::add_canvas(Canvas& canvas) { canvases_.emplace_back(&canvas); }
+void UiSystem::add_canvas(Canvas& canvas) {
+    canvases_.emplace_back(&canvas);
+    tree_dirty_ = true;
+}
 
-std::vector<Canvas*> UiSystem::canvases_in_order() const {
+void UiSystem::add_subtree(GameObject& object, std::uint32_t parent) const {
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    Entry e;
+    e.object = &object;
+    e.rect = object.get_component<RectTransform>();
+    e.canvas = object.get_component<Canvas>();
+    e.widget = object.get_component<UiWidget>();
+    e.image = object.get_component<UiImage>();
+    e.text = object.get_component<UiText>();
+    e.parent = parent;
+    entries_.push_back(e);
+    for (GameObject* child : object.children()) add_subtree(*child, index);
+    entries_[index].end = static_cast<std::uint32_t>(entries_.size());
+}
+
+void UiSystem::refresh_tree() const {
+    if (!tree_dirty_ && tree_version_ == scene_.structure_version()) return;
+    tree_dirty_ = false;
+    tree_version_ = scene_.structure_version();
     std::erase_if(canvases_, [](const Handle<Canvas>& c) { return !c; });
-    std::vector<Canvas*> canvases;
-    canvases.reserve(canvases_.size());
-    for (const Handle<Canvas>& c : canvases_)
-        if (c->enabled() && !c->destroy_pending() && c->game_object().active()) canvases.push_back(c.get());
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
-    return canvases;
-}
-
-void UiSystem::layout_children(const GameObject& parent, const UiRect& rect, glm::vec2 scale, UiWidget* owner,
-                               std::vector<Node>& out) const {
-    for (GameObject* child : parent.children()) {
-        if (!child->active_self() || own_canvas(*child)) continue;  // hidden, or a canvas of its own
-        Node node;
-        node.object = child;
-        node.rect = rect_of_child(*child, rect, scale, &node.scale);
-        UiWidget* mine = own_widget(*child);
-        node.owner = mine ? mine : owner;
-        node.raycast = takes_rays(*child, node.rect, node.scale, &node.hit_radius);
-        out.push_back(node);
-        layout_children(*child, node.rect, node.scale, node.owner, out);
+    entries_.clear();
+    spans_.clear();
+    for (const Handle<Canvas>& c : canvases_) {
+        if (c->destroy_pending()) continue;
+        Span span;
+        span.canvas = c.get();
+        span.begin = static_cast<std::uint32_t>(entries_.size());
+        add_subtree(c->game_object(), span.begin);
+        span.end = static_cast<std::uint32_t>(entries_.size());
+        spans_.push_back(span);
     }
 }
 
-std::vector<UiSystem::Node> UiSystem::layout(glm::ivec2 screen_size) const {
-    std::vector<Node> nodes;
+void UiSystem::canvases_in_order() const {
+    ordered_.clear();
+    for (const Span& span : spans_) {
+        const Canvas* c = span.canvas;
+        if (c->enabled() && c->game_object().active()) ordered_.push_back(&span);
+    }
+    // By sort order, ties in creation order (an insertion sort: it is stable and needs no scratch).
+    for (std::size_t i = 1; i < ordered_.size(); ++i)
+        for (std::size_t j = i; j > 0 && ordered_[j]->canvas->sort_order < ordered_[j - 1]->canvas->sort_order; --j)
+            std::swap(ordered_[j], ordered_[j - 1]);
+}
+
+void UiSystem::layout(glm::ivec2 screen_size, std::vector<Node>& out) const {
+    out.clear();
+    refresh_tree();
+    canvases_in_order();
+    entry_nodes_.resize(entries_.size());
     const UiRect screen{{0.0f, 0.0f}, glm::vec2(screen_size)};
-    for (Canvas* canvas : canvases_in_order()) {
-        GameObject& root = canvas->game_object();
+    auto enabled_widget = [](const Entry& e) { return e.widget && e.widget->enabled() ? e.widget : nullptr; };
+    auto takes_rays = [](const Entry& e, const UiRect& rect, glm::vec2 scale, UiWidget* widget, float* radius) {
+        *radius = 0.0f;
+        if (e.image && e.image->enabled() && e.image->raycast_target) {
+            *radius = std::clamp(e.image->corner_radius * scale.y, 0.0f, std::min(rect.width(), rect.height()) * 0.5f);
+            return true;
+        }
+        if (widget) return true;
+        return e.text && e.text->enabled() && e.text->raycast_target;
+    };
+    for (const Span* span : ordered_) {
+        const Entry& root = entries_[span->begin];
         Node node;
-        node.object = &root;
+        node.object = root.object;
         node.rect = screen;
-        node.scale = glm::vec2(canvas->scale_factor(screen_size));
-        node.owner = own_widget(root);
-        node.raycast = takes_rays(root, node.rect, node.scale, &node.hit_radius);
-        nodes.push_back(node);
-        layout_children(root, node.rect, node.scale, node.owner, nodes);
+        node.scale = glm::vec2(span->canvas->scale_factor(screen_size));
+        node.owner = enabled_widget(root);
+        node.raycast = takes_rays(root, node.rect, node.scale, node.owner, &node.hit_radius);
+        node.entry = span->begin;
+        entry_nodes_[span->begin] = node;
+        out.push_back(node);
+        // The objects below it in hierarchy order; a hidden one, or one that is a
+        // canvas of its own, is left out with everything under it.
+        for (std::uint32_t i = span->begin + 1; i < span->end;) {
+            const Entry& e = entries_[i];
+            if (!e.object->active_self() || (e.canvas && e.canvas->enabled())) {
+                i = e.end;
+                continue;
+            }
+            const Node& parent = entry_nodes_[e.parent];
+            Node n;
+            n.object = e.object;
+            if (e.rect)
+                n.rect = compute_child_rect(parent.rect, parent.scale, *e.rect,
+                                            glm::vec2(e.object->transform().local_scale()), &n.scale);
+            else {
+                // A plain grouping object: its children lay out in the parent's rect.
+                n.rect = parent.rect;
+                n.scale = parent.scale;
+            }
+            UiWidget* mine = enabled_widget(e);
+            n.owner = mine ? mine : parent.owner;
+            n.raycast = takes_rays(e, n.rect, n.scale, mine, &n.hit_radius);
+            n.entry = i;
+            entry_nodes_[i] = n;
+            out.push_back(n);
+            ++i;
+        }
     }
-    return nodes;
 }
 
 std::optional<UiRect> UiSystem::screen_rect(const GameObject& object) const {
     return screen_rect(object, scene_.engine().input().screen_size());
 }
 
-std::optional<UiRect> UiSystem::screen_rect(const GameObject& object, glm::ivec2 screen_size) const {
-    std::vector<const GameObject*> chain;
-    const Canvas* canvas = nullptr;
-    for (const GameObject* o = &object; o; o = o->parent()) {
-        if ((canvas = own_canvas(*o))) break;
-        chain.push_back(o);
+namespace {
+// The object's rect, worked out from its canvas down (no list of the chain needed).
+std::optional<UiRect> rect_under_canvas(const GameObject& o, glm::ivec2 screen_size, glm::vec2* scale) {
+    if (const Canvas* canvas = own_canvas(o)) {
+        *scale = glm::vec2(canvas->scale_factor(screen_size));
+        return UiRect{{0.0f, 0.0f}, glm::vec2(screen_size)};
     }
-    if (!canvas) return std::nullopt;
-    UiRect rect{{0.0f, 0.0f}, glm::vec2(screen_size)};
-    glm::vec2 scale(canvas->scale_factor(screen_size));
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) rect = rect_of_child(**it, rect, scale, &scale);
-    return rect;
+    if (!o.parent()) return std::nullopt;
+    const std::optional<UiRect> parent = rect_under_canvas(*o.parent(), screen_size, scale);
+    if (!parent) return std::nullopt;
+    return rect_of_child(o, *parent, *scale, scale);
+}
+}  // namespace
+
+std::optional<UiRect> UiSystem::screen_rect(const GameObject& object, glm::ivec2 screen_size) const {
+    glm::vec2 scale(1.0f);
+    return rect_under_canvas(object, screen_size, &scale);
 }
 
 // --- hit tests ---
@@ -164,21 +213,24 @@ const UiSystem::Node* UiSystem::hit(const std::vector<Node>& nodes, glm::vec2 po
     return nullptr;
 }
 
+// Few widgets hold a pointer or the focus at a time: a scan of this frame's
+// nodes finds theirs (the last, should an object be laid out twice).
 const UiSystem::Node* UiSystem::node_of(const GameObject& object) const {
-    auto it = frame_index_.find(&object);
-    return it == frame_index_.end() ? nullptr : &frame_nodes_[it->second];
+    for (auto it = frame_nodes_.rbegin(); it != frame_nodes_.rend(); ++it)
+        if (it->object == &object) return &*it;
+    return nullptr;
 }
 
 GameObject* UiSystem::find_widget_at(glm::vec2 point) const {
-    const std::vector<Node> nodes = layout(scene_.engine().input().screen_size());
-    const Node* n = hit(nodes, point);
+    layout(scene_.engine().input().screen_size(), query_nodes_);
+    const Node* n = hit(query_nodes_, point);
     if (!n) return nullptr;
     return n->owner ? &n->owner->game_object() : n->object;
 }
 
 UiWidget* UiSystem::widget_at(glm::vec2 point) const {
-    const std::vector<Node> nodes = layout(scene_.engine().input().screen_size());
-    const Node* n = hit(nodes, point);
+    layout(scene_.engine().input().screen_size(), query_nodes_);
+    const Node* n = hit(query_nodes_, point);
     return n ? n->owner : nullptr;
 }
 
@@ -244,9 +296,7 @@ void UiSystem::cancel_claim(int pointer_id, Claim& claim) {
 
 void UiSystem::begin_frame() {
     Input& input = scene_.engine().input();
-    frame_nodes_ = layout(input.screen_size());
-    frame_index_.clear();
-    for (std::size_t i = 0; i < frame_nodes_.size(); ++i) frame_index_[frame_nodes_[i].object] = i;
+    layout(input.screen_size(), frame_nodes_);
 
     std::erase_if(claims_, [](const auto& entry) { return entry.second.ended; });
     // A held widget that was hidden, disabled or destroyed lets its pointers go.
@@ -260,7 +310,8 @@ void UiSystem::begin_frame() {
     if (UiWidget* f = focused_.get()) f->typed(input);
 
     // Handlers may feed input (scripts); work on this frame's copy.
-    const std::vector<Pointer> pointers = input.pointers();
+    pointers_ = input.pointers();
+    const std::vector<Pointer>& pointers = pointers_;
     for (const Pointer& p : pointers) {
         if (p.began) {
             if (auto old = claims_.find(p.id); old != claims_.end()) cancel_claim(p.id, old->second);
@@ -347,12 +398,13 @@ const TextLayout* UiSystem::layout_text(const UiText& text, glm::vec2 box, float
 
 void UiSystem::build_draw_list(UiDrawList& out, glm::ivec2 screen_size) {
     out.atlas = atlas_.get();
-    for (const Node& node : layout(screen_size)) draw_node(node, out);
+    layout(screen_size, query_nodes_);
+    for (const Node& node : query_nodes_) draw_node(node, out);
 }
 
 void UiSystem::draw_node(const Node& node, UiDrawList& out) {
-    const GameObject& object = *node.object;
-    if (const UiImage* img = object.get_component<UiImage>(); img && img->enabled()) {
+    const Entry& entry = entries_[node.entry];
+    if (const UiImage* img = entry.image; img && img->enabled()) {
         const glm::vec4 color = img->drawn_color();
         if (color.a > 0.0f && node.rect.width() > 0.0f && node.rect.height() > 0.0f) {
             UiQuad q;
@@ -382,7 +434,7 @@ void UiSystem::draw_node(const Node& node, UiDrawList& out) {
             out.quads.push_back(q);
         }
     }
-    if (const UiText* text = object.get_component<UiText>(); text && text->enabled()) draw_text(*text, node, out);
+    if (const UiText* text = entry.text; text && text->enabled()) draw_text(*text, node, out);
 }
 
 void UiSystem::draw_text(const UiText& text, const Node& node, UiDrawList& out) {

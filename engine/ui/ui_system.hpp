@@ -10,16 +10,21 @@
 // pointer's drags and its release. Typing goes to the focused text field.
 //
 // All of it works without a renderer: layout, hit tests and events need no GL.
+//
+// The tree under the canvases (which objects, which UI components each has)
+// is read from the scene only when the scene's structure changed; a frame
+// then works out the rects from it into storage kept from frame to frame, so
+// a steady frame allocates nothing and looks up no components.
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/handle.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/input/input.hpp"
 #include "engine/text/font.hpp"
 #include "engine/text/glyph_atlas.hpp"
 #include "engine/text/text_layout.hpp"
@@ -30,6 +35,8 @@
 namespace talmesa {
 
 class Canvas;
+class RectTransform;
+class UiImage;
 class UiText;
 
 class UiSystem : public SceneSystem {
@@ -88,6 +95,21 @@ public:
     void add_canvas(Canvas& canvas);
 
 private:
+    // One object under a canvas, as the scene's tree has it, with its UI components.
+    struct Entry {
+        GameObject* object = nullptr;
+        const RectTransform* rect = nullptr;  // null: a grouping object, laid out in its parent's rect
+        const Canvas* canvas = nullptr;       // its own Canvas (a canvas of its own while enabled)
+        UiWidget* widget = nullptr;
+        const UiImage* image = nullptr;
+        const UiText* text = nullptr;
+        std::uint32_t parent = 0;  // entry index; the canvas root is its own
+        std::uint32_t end = 0;     // one past its last descendant
+    };
+    struct Span {
+        Canvas* canvas = nullptr;
+        std::uint32_t begin = 0, end = 0;
+    };
     struct Node {
         GameObject* object = nullptr;
         UiRect rect;
@@ -95,6 +117,7 @@ private:
         UiWidget* owner = nullptr;  // this object's widget or the nearest one above it
         bool raycast = false;
         float hit_radius = 0.0f;  // rounded corners of the image that takes the taps
+        std::uint32_t entry = 0;  // its object's place in entries_
     };
     struct Claim {
         Handle<UiWidget> widget;
@@ -102,10 +125,11 @@ private:
         bool ended = false;  // lifted; forgotten at the next begin_frame
     };
 
-    std::vector<Node> layout(glm::ivec2 screen_size) const;
-    void layout_children(const GameObject& parent, const UiRect& rect, glm::vec2 scale, UiWidget* owner,
-                         std::vector<Node>& out) const;
-    std::vector<Canvas*> canvases_in_order() const;
+    // The shown canvases' nodes for this screen size, into `out` (emptied first).
+    void layout(glm::ivec2 screen_size, std::vector<Node>& out) const;
+    void refresh_tree() const;
+    void add_subtree(GameObject& object, std::uint32_t parent) const;
+    void canvases_in_order() const;
     const Node* hit(const std::vector<Node>& nodes, glm::vec2 point) const;
     const Node* node_of(const GameObject& object) const;
     UiPointerEvent event_for(const UiWidget& widget, const Node& node, int id, glm::vec2 position, glm::vec2 start,
@@ -123,7 +147,16 @@ private:
     Handle<UiWidget> focused_;
     // This frame's layout, for the events of begin_frame.
     std::vector<Node> frame_nodes_;
-    std::unordered_map<const GameObject*, std::size_t> frame_index_;
+    // The tree, as of the scene's structure version (or a canvas added) it was read at.
+    mutable std::vector<Entry> entries_;
+    mutable std::vector<Span> spans_;
+    mutable std::uint64_t tree_version_ = ~std::uint64_t{0};
+    mutable bool tree_dirty_ = true;
+    // Scratch kept for its storage.
+    mutable std::vector<const Span*> ordered_;
+    mutable std::vector<Node> entry_nodes_;  // per entry while laying out: its rect, scale and widget
+    mutable std::vector<Node> query_nodes_;  // layouts made outside begin_frame
+    std::vector<Pointer> pointers_;
 };
 
 }  // namespace talmesa

@@ -45,6 +45,8 @@ void TrafficCar::on_collision_enter(const Collision& collision) {
 void TrafficManager::set_network(std::shared_ptr<const TrafficNetwork> network) {
     network_ = std::move(network);
     on_lane_.assign(network_ ? static_cast<std::size_t>(network_->size()) : 0u, {});
+    // Room for a few cars on every lane now, so driving onto a new lane does not allocate.
+    for (std::vector<std::size_t>& list : on_lane_) list.reserve(4);
     used_lanes_.clear();
 }
 
@@ -297,7 +299,8 @@ float TrafficManager::obstacle_gap(const TrafficCar& car, glm::vec2 dir) const {
                                    8.0f, settings.look_ahead);
     const Rigidbody* own = car.game_object().get_component<Rigidbody>();
     const QueryTriggers triggers = settings.person_tag.empty() ? QueryTriggers::ignore : QueryTriggers::hit;
-    for (const RaycastHit& hit : physics->raycast_all(origin, fwd, reach, settings.obstacle_mask, triggers, own)) {
+    physics->raycast_all(ray_hits_, origin, fwd, reach, settings.obstacle_mask, triggers, own);
+    for (const RaycastHit& hit : ray_hits_) {
         // People are trigger capsules: nothing physical, but a car stops for them.
         if (hit.collider && hit.collider->is_trigger()) {
             if (hit.game_object && hit.game_object->tag() == settings.person_tag) return hit.distance;

@@ -23,6 +23,7 @@
 #include "engine/anim/detail_levels.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "kits/vehicle/traffic_network.hpp"
 
 namespace talmesa {
@@ -184,6 +185,7 @@ private:
     PaintHook paint_;
     std::vector<Handle<Camera>> cameras_;
     std::vector<Handle<Camera>> found_cameras_;
+    mutable std::vector<RaycastHit> ray_hits_;  // obstacle_gap's, kept for its storage
     double cameras_found_at_ = -1e9;
     Handle<GameObject> player_;
     mutable glm::vec3 last_player_position_{0.0f};

@@ -251,6 +251,41 @@ TEST(PhysicsRigidbody, MovedStaticColliderFollowsItsObject) {
     EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
 }
 
+// Static colliders are not looked at every step: their objects say when they
+// move, directly or with a parent, however often between two steps.
+TEST(PhysicsRigidbody, StaticColliderMovedWithItsParentFollows) {
+    Harness h;
+    h.load_fixture([](Scene& s) {
+        add_ground(s);
+        GameObject& stand = s.create_object("stand");
+        add_box(s, "table", {0.0f, 1.0f, 0.0f}, {2.0f, 0.2f, 2.0f}, &stand);
+    });
+    h.step();
+    GameObject& stand = h.get("stand");
+    // Moved twice between two steps, and only the second place counts.
+    stand.transform().set_position({5.0f, 0.0f, 0.0f});
+    stand.transform().set_position({10.0f, 0.0f, 0.0f});
+    GameObject& ball = h.scene().create_object("ball");
+    ball.transform().set_position({10.0f, 3.0f, 0.0f});
+    ball.add_component<SphereCollider>(0.5f);
+    ball.add_component<Rigidbody>();
+    h.step_seconds(3.0);
+    EXPECT_NEAR(ball.transform().position().y, 1.1f + 0.5f, 0.02f);
+    PhysicsWorld& world = h.scene().system<PhysicsWorld>();
+    auto hit = world.raycast({10.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 10.0f, kAllLayers, QueryTriggers::ignore,
+                             ball.get_component<Rigidbody>());
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->game_object, h.find("table"));
+    // Turned a quarter about the far end of the stand: the table swings out from under the ball.
+    ASSERT_TRUE(ball.get_component<Rigidbody>()->is_sleeping());
+    stand.transform().set_position({10.0f, 0.0f, 5.0f});
+    stand.transform().set_euler_angles({0.0f, 90.0f, 0.0f});
+    h.step_seconds(2.0);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(h.get("table").transform().position().x, 10.0f + 0.0f, 1e-3f);
+    EXPECT_NEAR(h.get("table").transform().position().z, 5.0f, 1e-3f);
+}
+
 TEST(PhysicsRigidbody, MeshColliderCopiesShareOneMeshAndHoldBodies) {
     auto ground = std::make_shared<MeshData>();
     // A 20 x 20 floor of 800 triangles, top at y = 0.

@@ -135,12 +135,14 @@ TEST(PhysicsCollision, LayerChangeWhileRestingLetsGo) {
     const std::vector<Case> cases = {
         {"matrix changed", [](Harness& h) { h.scene().system<PhysicsWorld>().set_layers_collide(2, 4, false); }},
         {"object moved to another layer", [](Harness& h) { h.get("ball").set_layer(3); }},
+        {"the static shelf moved to another layer", [](Harness& h) { h.get("shelf").set_layer(5); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.load_fixture([](Scene& s) {
             s.system<PhysicsWorld>().set_layers_collide(3, 4, false);
+            s.system<PhysicsWorld>().set_layers_collide(2, 5, false);
             add_ground(s);
             GameObject& shelf = add_box(s, "shelf", {0.0f, 2.0f, 0.0f}, glm::vec3(3.0f, 0.2f, 3.0f));
             shelf.set_layer(4);

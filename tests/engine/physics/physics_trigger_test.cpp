@@ -219,5 +219,81 @@ TEST(PhysicsTrigger, StaticSceneryIsIgnoredUnlessTheTriggerRidesABody) {
     EXPECT_THAT(log.of("sensor"), ElementsAre("enter:wall", "stay:wall*"));
 }
 
+TEST(PhysicsTrigger, ASensorDrivenPastAWallEntersAndLeavesIt) {
+    ContactLog log;
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        for (int i = 0; i < 50; ++i) add_box(s, "post", {-20.0f + static_cast<float>(i), 1.0f, 10.0f}, glm::vec3(0.5f));
+        add_box(s, "wall", {0.0f, 1.0f, 0.0f});
+        GameObject& car = s.create_object("car");
+        car.transform().set_position({-4.0f, 1.0f, 0.0f});
+        car.add_component<Rigidbody>().set_kinematic(true);
+        car.add_component<Mover>(glm::vec3(4.0f, 0.0f, 0.0f));
+        GameObject& sensor = s.create_object("sensor", &car);
+        sensor.transform().set_position({-4.0f, 1.0f, 0.0f});
+        sensor.add_component<BoxCollider>(glm::vec3(1.0f)).set_trigger(true);
+        sensor.add_component<ContactRecorder>(log);
+    });
+    h.step_seconds(2.5);
+    // Overlapping while the sensor's centre is within a metre of the wall's.
+    EXPECT_THAT(log.of("sensor"), ElementsAre("enter:wall", "stay:wall*", "exit:wall"));
+    const TriggerNote* enter = log.first("sensor", "enter");
+    const TriggerNote* exit = log.first("sensor", "exit");
+    ASSERT_TRUE(enter && exit);
+    EXPECT_GT(enter->self_position.x, -1.0f);
+    EXPECT_LE(enter->self_position.x, -1.0f + 0.07f);
+    EXPECT_GT(exit->self_position.x, 1.0f);
+    EXPECT_LE(exit->self_position.x, 1.0f + 0.07f);
+}
+
+TEST(PhysicsTrigger, EventsComeInTriggerThenBodyCreationOrder) {
+    ContactLog log;
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        // Created in an order unlike their names, all four inside each other.
+        for (const char* name : {"b1", "b2"}) {
+            GameObject& box = add_box(s, name, {0.0f, 1.0f, 0.0f}, glm::vec3(0.5f));
+            box.add_component<Rigidbody>().set_kinematic(true);
+            box.add_component<ContactRecorder>(log);
+        }
+        for (const char* name : {"zone2", "zone1"})
+            add_trigger(s, name, {0.0f, 1.0f, 0.0f}, glm::vec3(3.0f)).add_component<ContactRecorder>(log);
+    });
+    h.step();
+    std::vector<std::string> heard;
+    for (const TriggerNote& n : log.triggers) heard.push_back(n.self + ">" + n.event + ":" + n.other);
+    EXPECT_THAT(heard, ElementsAre("zone2>enter:b1", "b1>enter:zone2", "zone2>enter:b2", "b2>enter:zone2",
+                                   "zone1>enter:b1", "b1>enter:zone1", "zone1>enter:b2", "b2>enter:zone1"));
+    // The next step tells the same in the same order, as stays.
+    log.triggers.clear();
+    h.step();
+    heard.clear();
+    for (const TriggerNote& n : log.triggers) heard.push_back(n.self + ">" + n.event + ":" + n.other);
+    EXPECT_THAT(heard, ElementsAre("zone2>stay:b1", "b1>stay:zone2", "zone2>stay:b2", "b2>stay:zone2",
+                                   "zone1>stay:b1", "b1>stay:zone1", "zone1>stay:b2", "b2>stay:zone1"));
+}
+
+TEST(PhysicsTrigger, ATriggerAddedOverABodyAndOneMovedAwayByHand) {
+    ContactLog log;
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        GameObject& box = add_box(s, "box", {0.0f, 1.0f, 0.0f});
+        box.add_component<Rigidbody>().set_kinematic(true);
+    });
+    h.step(2);
+    // Added at run time around a resting body: entered at the next step.
+    add_trigger(h.scene(), "zone", {0.0f, 1.0f, 0.0f}, glm::vec3(3.0f)).add_component<ContactRecorder>(log);
+    h.step();
+    EXPECT_THAT(log.of("zone"), ElementsAre("enter:box"));
+    // Put far off between two steps: left at the next step.
+    h.get("zone").transform().set_position({50.0f, 1.0f, 0.0f});
+    h.step();
+    EXPECT_THAT(log.of("zone"), ElementsAre("enter:box", "exit:box"));
+    // And back: entered again.
+    h.get("zone").transform().set_position({0.5f, 1.0f, 0.0f});
+    h.step();
+    EXPECT_THAT(log.of("zone"), ElementsAre("enter:box", "exit:box", "enter:box"));
+}
+
 }  // namespace
 }  // namespace talmesa

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
@@ -66,6 +67,44 @@ TEST_F(UiHitTest, LabelsLeadToTheirButton) {
     label->get_component<UiText>()->raycast_target = true;
     EXPECT_EQ(at_center(), &scene.get("upper"));
     EXPECT_EQ(scene.ui().widget_at({960, 540}), scene.get("upper").get_component<Button>());
+}
+
+// The UI keeps the tree it reads from the scene until the scene changes:
+// moves between parents, components added and destroyed are all seen at once.
+TEST_F(UiHitTest, ChangesToTheTreeAreSeenAtOnce) {
+    EXPECT_EQ(at_center(), &scene.get("upper"));
+    // Taken out from under the canvas, then put back.
+    GameObject& away = scene.h.scene().create_object("away");
+    scene.get("upper").set_parent(&away, false);
+    EXPECT_EQ(at_center(), &scene.get("lower"));
+    scene.get("upper").set_parent(&scene.get("canvas"), false);
+    EXPECT_EQ(at_center(), &scene.get("upper"));
+    // An image added to a plain object makes it take taps.
+    GameObject& plain = scene.h.scene().create_object("plain", &scene.get("canvas"));
+    plain.add_component<RectTransform>().size_delta = {50, 50};
+    EXPECT_EQ(at_center(), &scene.get("upper"));
+    plain.add_component<UiImage>();
+    EXPECT_EQ(at_center(), &plain);
+    // Its image destroyed: it lets taps through again, before the frame ends.
+    plain.get_component<UiImage>()->destroy();
+    EXPECT_EQ(at_center(), &scene.get("upper"));
+    scene.step();
+    EXPECT_EQ(at_center(), &scene.get("upper"));
+    // A canvas added later but sorted above covers the first one.
+    GameObject& top = scene.h.scene().create_object("top");
+    top.add_component<Canvas>().sort_order = 5;
+    GameObject& cover = make_image(scene.h.scene(), "cover", top).game_object();
+    cover.get_component<RectTransform>()->size_delta = {300, 300};
+    EXPECT_EQ(at_center(), &cover);
+    top.get_component<Canvas>()->sort_order = -5;
+    EXPECT_EQ(at_center(), &scene.get("upper"));
+    top.get_component<Canvas>()->sort_order = 5;
+    scene.tap({960, 540});
+    EXPECT_EQ(clicks.upper + clicks.lower, 0);
+    top.destroy();
+    scene.step();
+    scene.tap({960, 540});
+    EXPECT_EQ(clicks.upper, 1);
 }
 
 TEST_F(UiHitTest, APanelOnTopBlocksWhatIsUnderIt) {

@@ -26,6 +26,10 @@ void GameObject::set_layer(int layer) {
     if (move_watchers_) note_moved();
 }
 
+void GameObject::tree_changed() {
+    for (GameObject* o = this; o; o = o->parent_) ++o->tree_version_;
+}
+
 void GameObject::watch_moves(bool on) {
     if (on) {
         ++move_watchers_;
@@ -60,10 +64,13 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     assert(parent != this);
     const glm::vec3 world_pos = transform_.position();
     const glm::quat world_rot = transform_.rotation();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        parent_->tree_changed();
+    }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    scene_.structure_changed();
+    tree_changed();
     if (keep_world) {
         transform_.set_position(world_pos);
         transform_.set_rotation(world_rot);

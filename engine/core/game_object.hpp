@@ -72,6 +72,13 @@ public:
     // colliders) need not look at them every step. See Scene::take_moved_objects.
     void watch_moves(bool on);
 
+    // Bumped when anything in the subtree from here down changes shape: a
+    // child added or taken away, a component added or destroyed, anywhere
+    // below. What caches of a subtree (the UI's tree under a canvas) compare.
+    std::uint64_t tree_version() const { return tree_version_; }
+    // Bumps this object's and every parent's.
+    void tree_changed();
+
 private:
     friend class Scene;
     friend class Transform;
@@ -88,6 +95,7 @@ private:
     bool destroy_pending_ = false;
     bool move_listed_ = false;
     std::uint32_t move_watchers_ = 0;
+    std::uint64_t tree_version_ = 0;
     std::uint64_t serial_;
     Transform transform_{*this};
     GameObject* parent_ = nullptr;

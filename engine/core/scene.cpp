@@ -71,7 +71,6 @@ Scene::~Scene() {
 GameObject& Scene::create_object(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name), next_serial_++);
     GameObject& ref = *owned;
-    structure_changed();
     objects_.push_back(std::move(owned));
     tags_[ref.tag()].push_back(&ref);
     if (parent) ref.set_parent(parent, false);
@@ -102,7 +101,7 @@ void Scene::end_build() {
 void Scene::register_component(Component& c) {
     c.serial_ = next_serial_++;
     c.hooks_ = c.detect_hooks();
-    structure_changed();
+    c.object_->tree_changed();
     components_.push_back(&c);
     pending_start_.push_back(&c);
     if (build_depth_ > 0)
@@ -204,14 +203,13 @@ void Scene::destroy(GameObject& object, double delay) {
     }
     if (object.destroy_pending_) return;
     object.destroy_pending_ = true;
-    structure_changed();
     pending_destroy_.push_back(&object);
 }
 
 void Scene::destroy(Component& component) {
     if (component.destroy_pending_) return;
     component.destroy_pending_ = true;
-    structure_changed();
+    component.object_->tree_changed();
     relist(component);
     pending_component_destroy_.push_back(&component);
 }
@@ -307,7 +305,7 @@ void Scene::destroy_component_now(Component& c) {
     relist(c);
     c.lifetime_.end();
     components_removed_ = true;
-    structure_changed();
+    c.object_->tree_changed();
 }
 
 void Scene::end_frame() {
@@ -363,7 +361,10 @@ void Scene::end_frame() {
             if (auto it = tags_.find(d->tag()); it != tags_.end()) std::erase(it->second, d);
         }
         for (GameObject* d : doomed) {
-            if (d->parent_ && d->parent_->lifetime_.alive()) std::erase(d->parent_->children_, d);
+            if (d->parent_ && d->parent_->lifetime_.alive()) {
+                std::erase(d->parent_->children_, d);
+                d->parent_->tree_changed();
+            }
             d->parent_ = nullptr;
             d->children_.clear();
         }

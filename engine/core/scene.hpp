@@ -70,11 +70,6 @@ public:
     std::vector<T*> find_components(bool include_hidden = false) const;
 
     std::size_t object_count() const { return objects_.size(); }
-    // Bumped whenever an object or a component is added, marked for
-    // destruction or removed, or an object changes parent: what caches of the
-    // scene's tree (the UI's layout) compare to know they still hold.
-    std::uint64_t structure_version() const { return structure_version_; }
-    void structure_changed() { ++structure_version_; }
     // How many components the frame calls for a hook (Component::hook_update, ...).
     std::size_t listed_count(Component::Hook hook) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -156,7 +151,6 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
     RoutineScheduler routines_;
     std::uint64_t next_serial_ = 1;
-    std::uint64_t structure_version_ = 0;
     int build_depth_ = 0;
     bool components_removed_ = false;
     bool tearing_down_ = false;

@@ -1,6 +1,8 @@
 #include "engine/physics/physics_world.hpp"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -161,6 +163,58 @@ struct PairContact final : btCollisionWorld::ContactResultCallback {
     btScalar deepest = std::numeric_limits<btScalar>::max();
     int child = -1;
 };
+
+// Whether two convex shapes, each grown by its margin as Bullet's contact
+// tests grow them, touch: GJK on the cores alone (the depth of a penetration,
+// which a contact test works out, is not needed). `unknown` when GJK gives up.
+enum class Overlap { no, yes, unknown };
+
+Overlap convex_overlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+    btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
+    btGjkEpaSolver2::sResults r;
+    if (btGjkEpaSolver2::Distance(a, ta, b, tb, guess, r))
+        return r.distance <= a->getMargin() + b->getMargin() ? Overlap::yes : Overlap::no;
+    return r.status == btGjkEpaSolver2::sResults::Penetrating ? Overlap::yes : Overlap::unknown;
+}
+
+// A convex shape against the triangles of a mesh near it, in the mesh's
+// space, each triangle with the mesh's margin as Bullet's contact test gives it.
+struct TriangleOverlap final : btTriangleCallback {
+    TriangleOverlap(const btConvexShape* s, const btTransform& t, btScalar m) : convex(s), pose(t), margin(m) {}
+    void processTriangle(btVector3* tri, int /*part*/, int /*index*/) override {
+        if (result == Overlap::yes) return;
+        btTriangleShape triangle(tri[0], tri[1], tri[2]);
+        triangle.setMargin(margin);
+        const Overlap o = convex_overlap(convex, pose, &triangle, btTransform::getIdentity());
+        if (o != Overlap::no) result = o;
+    }
+    const btConvexShape* convex;
+    btTransform pose;
+    btScalar margin;
+    Overlap result = Overlap::no;
+};
+
+// A trigger's shape against a body's, when neither is a compound (whose
+// touching child a full contact test names): whether they touch.
+Overlap shapes_overlap(const btCollisionObject& trigger, const btCollisionObject& body) {
+    const btCollisionShape* ts = trigger.getCollisionShape();
+    const btCollisionShape* bs = body.getCollisionShape();
+    if (!ts || !bs || !ts->isConvex()) return Overlap::unknown;
+    const auto* convex = static_cast<const btConvexShape*>(ts);
+    if (bs->isConvex())
+        return convex_overlap(convex, trigger.getWorldTransform(), static_cast<const btConvexShape*>(bs),
+                              body.getWorldTransform());
+    if (!bs->isConcave()) return Overlap::unknown;
+    const auto* mesh = static_cast<const btConcaveShape*>(bs);
+    const btTransform local = body.getWorldTransform().inverseTimes(trigger.getWorldTransform());
+    btVector3 lo, hi;
+    convex->getAabb(local, lo, hi);
+    const btVector3 extra(mesh->getMargin(), mesh->getMargin(), mesh->getMargin());
+    TriangleOverlap triangles(convex, local, mesh->getMargin());
+    mesh->processAllTriangles(&triangles, lo - extra, hi + extra);
+    return triangles.result;
+}
 
 template <class Allow>
 struct OverlapContacts final : btCollisionWorld::ContactResultCallback {
@@ -890,6 +944,11 @@ void PhysicsWorld::find_trigger_events() {
         std::sort(candidates_.begin(), candidates_.end(),
                   [](const PhysicsBody* a, const PhysicsBody* b) { return a->id < b->id; });
         for (PhysicsBody* b : candidates_) {
+            // A body of one shape needs only a yes or no; a compound the full
+            // test, which names the child touching deepest.
+            const Overlap quick = b->compound ? Overlap::unknown : shapes_overlap(*t.object, *b->object);
+            if (quick == Overlap::yes) inside_.push_back({PairKey{t.id, b->id}, &t, b, -1});
+            if (quick != Overlap::unknown) continue;
             PairContact contact(b->object);
             world_->contactPairTest(t.object, b->object, contact);
             if (contact.touching) inside_.push_back({PairKey{t.id, b->id}, &t, b, contact.child});
@@ -1165,6 +1224,47 @@ void PhysicsWorld::raycast_all(std::vector<RaycastHit>& out, glm::vec3 origin, g
     world_->rayTest(to_bt(origin), to_bt(origin + dir * max_distance), rays);
     // Nearest first, hits at the same distance in the order Bullet found them
     // (an insertion sort: a ray meets a few things, and it needs no scratch).
+    for (std::size_t i = 1; i < ray_hits_.size(); ++i)
+        for (std::size_t j = i; j > 0 && ray_hits_[j].fraction < ray_hits_[j - 1].fraction; --j)
+            std::swap(ray_hits_[j], ray_hits_[j - 1]);
+    for (const RayHitRecord& h : ray_hits_) {
+        const float d = max_distance * h.fraction;
+        out.push_back(make_hit(h.object, h.child, origin + dir * d, glm::normalize(h.normal), d, true));
+    }
+}
+
+void PhysicsWorld::raycast_all_except_static(std::vector<RaycastHit>& out, glm::vec3 origin, glm::vec3 direction,
+                                             float max_distance, std::uint32_t layer_mask, QueryTriggers triggers,
+                                             const Rigidbody* ignore) {
+    out.clear();
+    const float length = glm::length(direction);
+    if (length < 1e-9f || !(max_distance > 0.0f)) return;
+    sync_structure();
+    const glm::vec3 dir = direction / length;
+    const btVector3 from = to_bt(origin), to = to_bt(origin + dir * max_distance);
+    const btTransform from_pose(btQuaternion::getIdentity(), from), to_pose(btQuaternion::getIdentity(), to);
+    btVector3 inverse_dir;
+    for (int i = 0; i < 3; ++i) inverse_dir[i] = std::fabs(dir[i]) > 1e-12f ? 1.0f / dir[i] : BT_LARGE_FLOAT;
+    const unsigned signs[3] = {inverse_dir[0] < 0.0f, inverse_dir[1] < 0.0f, inverse_dir[2] < 0.0f};
+    auto allow = [](const btCollisionObject*) { return true; };
+    ray_hits_.clear();
+    AllRays<decltype(allow), RayHitRecord> rays(allow, ray_hits_);
+    // The ray's own box first: most bodies are nowhere near it.
+    const btVector3 ray_lo = from.min(to), ray_hi = from.max(to);
+    auto test = [&](const PhysicsBody& b) {
+        if (!query_allowed(b, layer_mask, triggers, ignore)) return;
+        const btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
+        if (!proxy || !TestAabbAgainstAabb2(ray_lo, ray_hi, proxy->m_aabbMin, proxy->m_aabbMax)) return;
+        const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+        btScalar enter = 0.0f;
+        if (!btRayAabb2(from, inverse_dir, signs, bounds, enter, 0.0f, max_distance)) return;
+        btCollisionWorld::rayTestSingle(from_pose, to_pose, b.object, b.object->getCollisionShape(),
+                                        b.object->getWorldTransform(), rays);
+    };
+    // Each body's hits in Bullet's order, then all nearest first, as raycast_all.
+    for (const PhysicsBody* b : rigids_) test(*b);
+    if (triggers == QueryTriggers::hit)
+        for (const PhysicsBody* b : triggers_) test(*b);
     for (std::size_t i = 1; i < ray_hits_.size(); ++i)
         for (std::size_t j = i; j > 0 && ray_hits_[j].fraction < ray_hits_[j - 1].fraction; --j)
             std::swap(ray_hits_[j], ray_hits_[j - 1]);

@@ -103,6 +103,12 @@ public:
     void raycast_all(std::vector<RaycastHit>& out, glm::vec3 origin, glm::vec3 direction, float max_distance,
                      std::uint32_t layer_mask = kAllLayers, QueryTriggers triggers = QueryTriggers::ignore,
                      const Rigidbody* ignore = nullptr);
+    // What raycast_all finds into `out`, but for static colliders (those on no
+    // Rigidbody that are not triggers): the hits on bodies and, if asked, on
+    // triggers, nearest first, at the cost of those few rather than of the city.
+    void raycast_all_except_static(std::vector<RaycastHit>& out, glm::vec3 origin, glm::vec3 direction,
+                                   float max_distance, std::uint32_t layer_mask = kAllLayers,
+                                   QueryTriggers triggers = QueryTriggers::ignore, const Rigidbody* ignore = nullptr);
     // The first thing a sphere moving from `origin` along `direction` touches.
     std::optional<RaycastHit> sphere_cast(glm::vec3 origin, float radius, glm::vec3 direction, float max_distance,
                                           std::uint32_t layer_mask = kAllLayers,

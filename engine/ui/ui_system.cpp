@@ -96,9 +96,16 @@ void UiSystem::add_subtree(GameObject& object, std::uint32_t parent) const {
 }
 
 void UiSystem::refresh_tree() const {
-    if (!tree_dirty_ && tree_version_ == scene_.structure_version()) return;
+    if (!tree_dirty_) {
+        // Unchanged while every canvas is there with the tree it had.
+        bool same = spans_.size() <= canvases_.size();
+        for (std::size_t i = 0; same && i < canvases_.size(); ++i)
+            same = canvases_[i] && !canvases_[i]->destroy_pending();
+        for (std::size_t i = 0; same && i < spans_.size(); ++i)
+            same = spans_[i].version == spans_[i].canvas->game_object().tree_version();
+        if (same && spans_.size() == canvases_.size()) return;
+    }
     tree_dirty_ = false;
-    tree_version_ = scene_.structure_version();
     std::erase_if(canvases_, [](const Handle<Canvas>& c) { return !c; });
     entries_.clear();
     spans_.clear();
@@ -106,6 +113,7 @@ void UiSystem::refresh_tree() const {
         if (c->destroy_pending()) continue;
         Span span;
         span.canvas = c.get();
+        span.version = c->game_object().tree_version();
         span.begin = static_cast<std::uint32_t>(entries_.size());
         add_subtree(c->game_object(), span.begin);
         span.end = static_cast<std::uint32_t>(entries_.size());

@@ -12,7 +12,7 @@
 // All of it works without a renderer: layout, hit tests and events need no GL.
 //
 // The tree under the canvases (which objects, which UI components each has)
-// is read from the scene only when the scene's structure changed; a frame
+// is read from the scene only when it changed (GameObject::tree_version); a frame
 // then works out the rects from it into storage kept from frame to frame, so
 // a steady frame allocates nothing and looks up no components.
 #include <map>
@@ -109,6 +109,7 @@ private:
     struct Span {
         Canvas* canvas = nullptr;
         std::uint32_t begin = 0, end = 0;
+        std::uint64_t version = 0;  // its root's tree version when read
     };
     struct Node {
         GameObject* object = nullptr;
@@ -147,10 +148,9 @@ private:
     Handle<UiWidget> focused_;
     // This frame's layout, for the events of begin_frame.
     std::vector<Node> frame_nodes_;
-    // The tree, as of the scene's structure version (or a canvas added) it was read at.
+    // The trees under the canvases, as their roots' tree versions were when read.
     mutable std::vector<Entry> entries_;
     mutable std::vector<Span> spans_;
-    mutable std::uint64_t tree_version_ = ~std::uint64_t{0};
     mutable bool tree_dirty_ = true;
     // Scratch kept for its storage.
     mutable std::vector<const Span*> ordered_;

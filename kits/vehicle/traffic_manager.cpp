@@ -298,17 +298,18 @@ float TrafficManager::obstacle_gap(const TrafficCar& car, glm::vec2 dir) const {
                                        car.speed * settings.headway + 4.0f,
                                    8.0f, settings.look_ahead);
     const Rigidbody* own = car.game_object().get_component<Rigidbody>();
+    // Only moving things stop traffic: the street's own walls and posts are
+    // beside the lane (so the ray leaves static colliders out), and other
+    // traffic is handled lane by lane (two cars that saw each other across a
+    // junction would wait forever).
     const QueryTriggers triggers = settings.person_tag.empty() ? QueryTriggers::ignore : QueryTriggers::hit;
-    physics->raycast_all(ray_hits_, origin, fwd, reach, settings.obstacle_mask, triggers, own);
+    physics->raycast_all_except_static(ray_hits_, origin, fwd, reach, settings.obstacle_mask, triggers, own);
     for (const RaycastHit& hit : ray_hits_) {
         // People are trigger capsules: nothing physical, but a car stops for them.
         if (hit.collider && hit.collider->is_trigger()) {
             if (hit.game_object && hit.game_object->tag() == settings.person_tag) return hit.distance;
             continue;
         }
-        // Only moving things stop traffic: the street's own walls and posts
-        // are beside the lane, and other traffic is handled lane by lane
-        // (two cars that saw each other across a junction would wait forever).
         if (!hit.rigidbody) continue;
         if (hit.rigidbody->game_object().get_component<TrafficCar>()) continue;
         return hit.distance;

@@ -85,6 +85,66 @@ TEST(PhysicsQuery, RaycastAllComesNearestFirst) {
                 ElementsAre("far", "near", "masked", "zone"));
 }
 
+// Static colliders left out: the same hits raycast_all gives on bodies (and
+// triggers when asked), in the same order, layers, the ignored body and the
+// length kept.
+TEST(PhysicsQuery, RaycastAllExceptStaticIsRaycastAllWithoutTheScenery) {
+    Harness h;
+    h.load_fixture([](Scene& s) {
+        build_row(s);
+        for (int i = 0; i < 4; ++i) {
+            GameObject& car = add_box(s, "car" + std::to_string(i), {3.0f + 2.0f * static_cast<float>(i), 0.2f, 0.0f},
+                                      glm::vec3(0.5f));
+            car.add_component<Rigidbody>().set_kinematic(true);
+            if (i == 2) car.set_layer(kHiddenLayer);
+        }
+        // A compound body across the ray: two parts, both hit.
+        GameObject& cart = s.create_object("cart");
+        cart.transform().set_position({15.0f, 0.0f, 0.0f});
+        cart.add_component<Rigidbody>().set_kinematic(true);
+        add_box(s, "front", {16.0f, 0.0f, 0.0f}, glm::vec3(0.5f), &cart);
+        add_box(s, "back", {14.0f, 0.0f, 0.0f}, glm::vec3(0.5f), &cart);
+        // Off the ray.
+        add_box(s, "aside", {5.0f, 5.0f, 0.0f}).add_component<Rigidbody>().set_kinematic(true);
+    });
+    h.step();
+    PhysicsWorld& world = h.scene().system<PhysicsWorld>();
+    const Rigidbody* ignored = h.get("car1").get_component<Rigidbody>();
+    const std::uint32_t without_hidden = kAllLayers & ~(1u << kHiddenLayer);
+    struct Case {
+        glm::vec3 origin, direction;
+        float reach;
+        std::uint32_t mask;
+        QueryTriggers triggers;
+        const Rigidbody* ignore;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0.2f, 0}, {1, 0, 0}, 100.0f, kAllLayers, QueryTriggers::ignore, nullptr},
+        {{0, 0.2f, 0}, {1, 0, 0}, 100.0f, kAllLayers, QueryTriggers::hit, nullptr},
+        {{0, 0.2f, 0}, {1, 0, 0}, 100.0f, without_hidden, QueryTriggers::hit, ignored},
+        {{0, 0.2f, 0}, {1, 0, 0}, 6.0f, kAllLayers, QueryTriggers::ignore, nullptr},
+        {{20, 0.2f, 0}, {-3, 0, 0}, 100.0f, kAllLayers, QueryTriggers::hit, nullptr},
+        {{5, 8, 0}, {0, -1, 0}, 100.0f, kAllLayers, QueryTriggers::ignore, nullptr},
+    };
+    std::vector<RaycastHit> bodies;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.origin) + " reach " + std::to_string(c.reach));
+        std::vector<RaycastHit> expected;
+        for (const RaycastHit& hit : world.raycast_all(c.origin, c.direction, c.reach, c.mask, c.triggers, c.ignore))
+            if (hit.rigidbody || (hit.collider && hit.collider->is_trigger())) expected.push_back(hit);
+        world.raycast_all_except_static(bodies, c.origin, c.direction, c.reach, c.mask, c.triggers, c.ignore);
+        EXPECT_EQ(names(bodies), names(expected));
+        ASSERT_EQ(bodies.size(), expected.size());
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            EXPECT_NEAR(bodies[i].distance, expected[i].distance, 1e-4f);
+            EXPECT_EQ(bodies[i].rigidbody, expected[i].rigidbody);
+            EXPECT_EQ(bodies[i].collider, expected[i].collider);
+        }
+    }
+    world.raycast_all_except_static(bodies, {0, 0.2f, 0}, {1, 0, 0}, 100.0f, kAllLayers, QueryTriggers::hit);
+    EXPECT_THAT(names(bodies), ElementsAre("zone", "car0", "car1", "car2", "car3", "back", "front"));
+}
+
 TEST(PhysicsQuery, SphereCastAndOverlapSphere) {
     Harness h;
     h.load_fixture(build_row);

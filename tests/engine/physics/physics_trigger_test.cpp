@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/mesh_data.hpp"
 #include "tests/engine/physics/physics_fixtures.hpp"
 #include "tests/support/harness.hpp"
 
@@ -293,6 +294,72 @@ TEST(PhysicsTrigger, ATriggerAddedOverABodyAndOneMovedAwayByHand) {
     h.get("zone").transform().set_position({0.5f, 1.0f, 0.0f});
     h.step();
     EXPECT_THAT(log.of("zone"), ElementsAre("enter:box", "exit:box", "enter:box"));
+}
+
+// Sensors riding a body down through a triangle-mesh floor (a car's door
+// triggers on the city's ground): a box and a ball, through a static floor
+// and through the same floor as part of a compound body (which takes the
+// full contact test). Each enters on the first step its shape reaches the
+// floor's top and leaves on the first its top has passed it.
+TEST(PhysicsTrigger, SensorsSinkingThroughAMeshFloorEnterAndLeaveAtItsSurface) {
+    auto floor = std::make_shared<MeshData>();
+    for (int x = -5; x < 5; ++x)
+        for (int z = -5; z < 5; ++z) {
+            const float x0 = static_cast<float>(x), z0 = static_cast<float>(z);
+            floor->add_quad({x0, 0, z0}, {x0, 0, z0 + 1}, {x0 + 1, 0, z0 + 1}, {x0 + 1, 0, z0}, glm::vec4(1.0f));
+        }
+    struct Sensor {
+        std::string name;
+        float x;
+        bool ball;
+    };
+    std::vector<Sensor> sensors;
+    ContactLog log;
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        // The static floor at x = 0; the compound one at x = 20: the mesh on a
+        // child of a kinematic body, with a post beside it.
+        s.create_object("floor").add_component<MeshCollider>(floor);
+        GameObject& rig = s.create_object("rig");
+        rig.transform().set_position({20.0f, -3.0f, 0.0f});
+        rig.add_component<Rigidbody>().set_kinematic(true);
+        GameObject& deck = s.create_object("deck", &rig);
+        deck.transform().set_position({20.0f, 0.0f, 0.0f});
+        deck.add_component<MeshCollider>(floor);
+        add_box(s, "post", {24.0f, -2.0f, 0.0f}, glm::vec3(0.5f), &rig);
+        for (float base : {0.0f, 20.0f})
+            for (bool ball : {false, true}) {
+                const std::string name = std::string(ball ? "ball" : "box") + (base > 0.0f ? "-on-rig" : "");
+                const float x = base + (ball ? 2.0f : -2.0f);
+                sensors.push_back({name, x, ball});
+                // Down at 1 m/s from 1.5 m up, a metre across.
+                GameObject& body = s.create_object("body-" + name);
+                body.transform().set_position({x, 1.5f, 0.0f});
+                body.add_component<Rigidbody>().set_kinematic(true);
+                body.add_component<Mover>(glm::vec3(0.0f, -1.0f, 0.0f));
+                GameObject& sense = s.create_object(name, &body);
+                sense.transform().set_position({x, 1.5f, 0.0f});
+                if (ball)
+                    sense.add_component<SphereCollider>(0.5f).set_trigger(true);
+                else
+                    sense.add_component<BoxCollider>(glm::vec3(1.0f)).set_trigger(true);
+                sense.add_component<ContactRecorder>(log);
+            }
+    });
+    h.step_seconds(2.5);
+    for (const Sensor& sensor : sensors) {
+        SCOPED_TRACE(sensor.name);
+        const std::string floor_name = sensor.x > 10.0f ? "rig" : "floor";
+        EXPECT_THAT(log.of(sensor.name), ElementsAre("enter:" + floor_name, "stay:" + floor_name + "*", "exit:" + floor_name));
+        const TriggerNote* enter = log.first(sensor.name, "enter");
+        const TriggerNote* exit = log.first(sensor.name, "exit");
+        ASSERT_TRUE(enter && exit);
+        // Touching once the bottom is at the surface; left once the top is below it.
+        EXPECT_LE(enter->self_position.y, 0.5f + 1e-3f);
+        EXPECT_GT(enter->self_position.y, 0.5f - 1.0f / 60.0f - 1e-3f);
+        EXPECT_LT(exit->self_position.y, -0.5f + 1e-3f);
+        EXPECT_GE(exit->self_position.y, -0.5f - 1.0f / 60.0f - 1e-3f);
+    }
 }
 
 }  // namespace

@@ -195,25 +195,87 @@ struct TriangleOverlap final : btTriangleCallback {
     Overlap result = Overlap::no;
 };
 
-// A trigger's shape against a body's, when neither is a compound (whose
-// touching child a full contact test names): whether they touch.
-Overlap shapes_overlap(const btCollisionObject& trigger, const btCollisionObject& body) {
-    const btCollisionShape* ts = trigger.getCollisionShape();
-    const btCollisionShape* bs = body.getCollisionShape();
-    if (!ts || !bs || !ts->isConvex()) return Overlap::unknown;
-    const auto* convex = static_cast<const btConvexShape*>(ts);
-    if (bs->isConvex())
-        return convex_overlap(convex, trigger.getWorldTransform(), static_cast<const btConvexShape*>(bs),
-                              body.getWorldTransform());
-    if (!bs->isConcave()) return Overlap::unknown;
-    const auto* mesh = static_cast<const btConcaveShape*>(bs);
-    const btTransform local = body.getWorldTransform().inverseTimes(trigger.getWorldTransform());
+// A convex shape against one shape of a body (convex, or a mesh), each
+// where it is in the world: whether they touch.
+Overlap shape_overlap(const btConvexShape* convex, const btTransform& convex_pose, const btCollisionShape* shape,
+                      const btTransform& pose) {
+    if (shape->isConvex()) return convex_overlap(convex, convex_pose, static_cast<const btConvexShape*>(shape), pose);
+    if (!shape->isConcave()) return Overlap::unknown;
+    const auto* mesh = static_cast<const btConcaveShape*>(shape);
+    const btTransform local = pose.inverseTimes(convex_pose);
     btVector3 lo, hi;
     convex->getAabb(local, lo, hi);
     const btVector3 extra(mesh->getMargin(), mesh->getMargin(), mesh->getMargin());
     TriangleOverlap triangles(convex, local, mesh->getMargin());
     mesh->processAllTriangles(&triangles, lo - extra, hi + extra);
     return triangles.result;
+}
+
+// How far two touching convex shapes (grown by their margins) are into each
+// other, as a contact test's deepest point has it: negative, more so deeper.
+bool touching_depth(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+                    btScalar* distance) {
+    btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
+    btGjkEpaSolver2::sResults r;
+    if (btGjkEpaSolver2::Distance(a, ta, b, tb, guess, r)) {
+        *distance = r.distance - a->getMargin() - b->getMargin();
+        return true;
+    }
+    if (!btGjkEpaSolver2::Penetration(a, ta, b, tb, guess, r)) return false;
+    *distance = r.distance;
+    return true;
+}
+
+// A trigger's shape against a body's: whether they touch and, for a compound,
+// which part does (the one in deepest when several do; -1 for a body of one
+// shape). `unknown` when that takes the full contact test: GJK gave up, or
+// several parts touch and one of them is a mesh.
+Overlap shapes_overlap(const btCollisionObject& trigger, const btCollisionObject& body, int* part) {
+    *part = -1;
+    const btCollisionShape* ts = trigger.getCollisionShape();
+    const btCollisionShape* bs = body.getCollisionShape();
+    if (!ts || !bs || !ts->isConvex()) return Overlap::unknown;
+    const auto* convex = static_cast<const btConvexShape*>(ts);
+    const btTransform& tpose = trigger.getWorldTransform();
+    if (!bs->isCompound()) return shape_overlap(convex, tpose, bs, body.getWorldTransform());
+    const auto* compound = static_cast<const btCompoundShape*>(bs);
+    btVector3 tlo, thi;
+    convex->getAabb(tpose, tlo, thi);
+    int touching = 0;
+    int first = -1;
+    btScalar deepest = 0;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        const btTransform pose = body.getWorldTransform() * compound->getChildTransform(i);
+        btVector3 lo, hi;
+        child->getAabb(pose, lo, hi);
+        if (!TestAabbAgainstAabb2(tlo, thi, lo, hi)) continue;
+        const Overlap o = shape_overlap(convex, tpose, child, pose);
+        if (o == Overlap::unknown) return Overlap::unknown;
+        if (o == Overlap::no) continue;
+        ++touching;
+        if (touching == 1) {
+            first = i;
+            *part = i;
+            continue;
+        }
+        // Several parts in it: the deepest one is named, as a contact test would.
+        if (!child->isConvex() || !compound->getChildShape(first)->isConvex()) return Overlap::unknown;
+        if (touching == 2) {
+            const btTransform first_pose = body.getWorldTransform() * compound->getChildTransform(first);
+            if (!touching_depth(convex, tpose, static_cast<const btConvexShape*>(compound->getChildShape(first)),
+                                first_pose, &deepest))
+                return Overlap::unknown;
+        }
+        btScalar d = 0;
+        if (!touching_depth(convex, tpose, static_cast<const btConvexShape*>(child), pose, &d)) return Overlap::unknown;
+        if (d < deepest) {
+            deepest = d;
+            *part = i;
+        }
+    }
+    return touching ? Overlap::yes : Overlap::no;
 }
 
 template <class Allow>
@@ -944,10 +1006,11 @@ void PhysicsWorld::find_trigger_events() {
         std::sort(candidates_.begin(), candidates_.end(),
                   [](const PhysicsBody* a, const PhysicsBody* b) { return a->id < b->id; });
         for (PhysicsBody* b : candidates_) {
-            // A body of one shape needs only a yes or no; a compound the full
-            // test, which names the child touching deepest.
-            const Overlap quick = b->compound ? Overlap::unknown : shapes_overlap(*t.object, *b->object);
-            if (quick == Overlap::yes) inside_.push_back({PairKey{t.id, b->id}, &t, b, -1});
+            // Most pairs need only a yes or no (and a compound the part that
+            // touches); the rest take the full contact test.
+            int part = -1;
+            const Overlap quick = shapes_overlap(*t.object, *b->object, &part);
+            if (quick == Overlap::yes) inside_.push_back({PairKey{t.id, b->id}, &t, b, part});
             if (quick != Overlap::unknown) continue;
             PairContact contact(b->object);
             world_->contactPairTest(t.object, b->object, contact);
@@ -1250,7 +1313,9 @@ void PhysicsWorld::raycast_all_except_static(std::vector<RaycastHit>& out, glm::
     ray_hits_.clear();
     AllRays<decltype(allow), RayHitRecord> rays(allow, ray_hits_);
     // The ray's own box first: most bodies are nowhere near it.
-    const btVector3 ray_lo = from.min(to), ray_hi = from.max(to);
+    btVector3 ray_lo = from, ray_hi = from;
+    ray_lo.setMin(to);
+    ray_hi.setMax(to);
     auto test = [&](const PhysicsBody& b) {
         if (!query_allowed(b, layer_mask, triggers, ignore)) return;
         const btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();

@@ -198,6 +198,24 @@ TEST(PhysicsTrigger, CompoundBodyTellsTheTouchingColliderAndItsRigidbody) {
     EXPECT_TRUE(log.of("front").empty());
 }
 
+TEST(PhysicsTrigger, ACompoundWithTwoPartsInsideNamesTheDeeperOne) {
+    ContactLog log;
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        // The zone spans x -1.5..1.5; "deep" sits in its middle, "edge" reaches 0.15 m into it.
+        GameObject& cart = s.create_object("cart");
+        cart.transform().set_position({0.0f, 1.0f, 0.0f});
+        cart.add_component<Rigidbody>().set_kinematic(true);
+        add_box(s, "edge", {1.6f, 1.0f, 0.0f}, glm::vec3(0.5f), &cart).add_component<ContactRecorder>(log);
+        add_box(s, "deep", {0.0f, 1.0f, 0.0f}, glm::vec3(1.0f), &cart).add_component<ContactRecorder>(log);
+        add_trigger(s, "zone", {0.0f, 1.0f, 0.0f}, glm::vec3(3.0f)).add_component<ContactRecorder>(log);
+    });
+    h.step(3);
+    EXPECT_THAT(log.of("zone"), ElementsAre("enter:cart", "stay:cart*"));
+    EXPECT_THAT(log.of("deep"), ElementsAre("enter:zone", "stay:zone*"));
+    EXPECT_TRUE(log.of("edge").empty());
+}
+
 TEST(PhysicsTrigger, StaticSceneryIsIgnoredUnlessTheTriggerRidesABody) {
     ContactLog log;
     Harness h;

@@ -50,9 +50,11 @@ TEST(CityFrameAllocations, ASteadyFrameMakesNoHeapAllocations) {
     const Counted c = count_frames(h);
     std::printf("steady city: %zu allocations (%zu bytes) over %d frames, %.2f a frame\n", c.count, c.bytes, kFrames,
                 c.per_frame());
-    // Nothing per frame; a few one-off growths of kept storage (a ghost meeting
-    // more bodies than ever before, a deeper subtree walked) may still come.
-    EXPECT_LE(c.count, 6u) << c.report;
+    // Nothing per frame (one allocation a frame would be 600). What still comes
+    // are one-off firsts: a person's far stand-in made the first time they
+    // walk off, an animation parameter set for the first time, a list of the
+    // physics growing past the most it ever held.
+    EXPECT_LE(c.count, 60u) << c.report;
 }
 
 TEST(CityFrameAllocations, TrafficComingAndGoingAllocatesOnlyForItsCars) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/scenes/scenes.hpp"
+#include "engine/anim/detail_levels.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
 #include "tests/support/alloc_counter.hpp"
 #include "tests/support/harness.hpp"
@@ -46,15 +47,22 @@ TEST(CityFrameAllocations, ASteadyFrameMakesNoHeapAllocations) {
     TrafficManager* traffic = h.scene().find_component<TrafficManager>();
     ASSERT_NE(traffic, nullptr);
     traffic->settings.check_interval = 1e9f;
+    // Everyone is seen from far once, so each person's far stand-in (made the
+    // first time they go far) is made now rather than while counting.
+    DetailLevels& levels = h.scene().system<DetailLevels>();
+    const DetailSettings usual = levels.settings;
+    levels.settings.near_distance = 0.0f;
+    levels.settings.far_distance = 0.01f;
+    h.step(30);
+    levels.settings = usual;
     h.step(600);
     const Counted c = count_frames(h);
     std::printf("steady city: %zu allocations (%zu bytes) over %d frames, %.2f a frame\n", c.count, c.bytes, kFrames,
                 c.per_frame());
-    // Nothing per frame (one allocation a frame would be 600). What still comes
-    // are one-off firsts: a person's far stand-in made the first time they
-    // walk off, an animation parameter set for the first time, a list of the
-    // physics growing past the most it ever held.
-    EXPECT_LE(c.count, 60u) << c.report;
+    // Nothing per frame (one allocation a frame would be 600). What may still
+    // come are one-off firsts: an animation parameter set for the first time,
+    // a kept list growing past the most it ever held.
+    EXPECT_LE(c.count, 12u) << c.report;
 }
 
 TEST(CityFrameAllocations, TrafficComingAndGoingAllocatesOnlyForItsCars) {

@@ -68,17 +68,7 @@ void BM_CrowdUpdateBare(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(1024, 0.6f, c.mesh->detour());
-    dtObstacleAvoidanceParams p{};
-    p.velBias = 0.5f;
-    p.weightDesVel = 2.0f;
-    p.weightCurVel = 0.75f;
-    p.weightSide = 0.75f;
-    p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
-    p.gridSize = 33;
-    p.adaptiveDivs = 5;
-    p.adaptiveRings = 2;
-    p.adaptiveDepth = 1;
+    const dtObstacleAvoidanceParams p = pedestrian_avoidance_params();
     crowd->setObstacleAvoidanceParams(0, &p);
     crowd->getEditableFilter(0)->setIncludeFlags(kNavPedestrianMask);
     const std::vector<glm::vec3> at = places(n, 1), to = places(n, 2);

@@ -9,6 +9,21 @@
 
 namespace talmesa {
 
+dtObstacleAvoidanceParams pedestrian_avoidance_params() {
+    dtObstacleAvoidanceParams p{};
+    p.velBias = 0.5f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    p.adaptiveDivs = 5;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 1;
+    return p;
+}
+
 NavCrowd::NavCrowd(Scene& scene) : scene_(scene) {}
 
 NavCrowd::~NavCrowd() {
@@ -45,18 +60,7 @@ void NavCrowd::set_nav_mesh(std::shared_ptr<NavMesh> mesh, const NavCrowdSetting
         }
     }
     if (crowd_) {
-        // Cheap avoidance: a person only needs to miss the few people near them.
-        dtObstacleAvoidanceParams p{};
-        p.velBias = 0.5f;
-        p.weightDesVel = 2.0f;
-        p.weightCurVel = 0.75f;
-        p.weightSide = 0.75f;
-        p.weightToi = 2.5f;
-        p.horizTime = 2.5f;
-        p.gridSize = 33;
-        p.adaptiveDivs = 5;
-        p.adaptiveRings = 2;
-        p.adaptiveDepth = 1;
+        const dtObstacleAvoidanceParams p = pedestrian_avoidance_params();
         crowd_->setObstacleAvoidanceParams(0, &p);
         agents_.assign(static_cast<std::size_t>(settings.max_agents), nullptr);
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <DetourObstacleAvoidance.h>
+
 #include "engine/core/scene.hpp"
 
 class dtCrowd;
@@ -20,6 +22,10 @@ struct NavCrowdSettings {
     int max_agents = 1024;
     float max_agent_radius = 0.6f;
 };
+
+// The crowd's avoidance: cheap, since a person only needs to miss the few
+// people near them. The benchmarks' bare crowd uses the same.
+dtObstacleAvoidanceParams pedestrian_avoidance_params();
 
 class NavCrowd final : public SceneSystem {
 public:

@@ -1,6 +1,7 @@
 // The city: the static world, the player on foot and the car, the cameras,
 // the screen layer and the behaviours that run the game.
 #include "content/cars/player_car.hpp"
+#include "content/cars/player_car_model.hpp"
 #include "content/garage/city_drops.hpp"
 #include "content/garage/garage_screens.hpp"
 #include "content/menu/scene_fade.hpp"
@@ -22,6 +23,7 @@
 #include "engine/audio/audio_listener.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/nav/nav_obstacle.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/button.hpp"
@@ -116,6 +118,11 @@ void build_city_scene(Scene& scene) {
     CarController& controller = *car.get_component<CarController>();
     controller.ground_layers &= ~(1u << city_layers::camera_only);
     add_crash_feedback(scene, car, controller);
+    // Passers-by walk round the parked car, as the player does, instead of through it.
+    NavObstacle& in_the_way = car.add_component<NavObstacle>();
+    in_the_way.center = {0.0f, -player_car::kOriginHeight, 0.0f};
+    in_the_way.width = 1.8f;
+    in_the_way.length = 4.3f;
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
     for (Camera* c : {&cam, car_camera.get_component<Camera>()}) c->layer_cull_distances[kDropLayer] = kDropDrawDistance;

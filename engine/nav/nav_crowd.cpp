@@ -2,10 +2,14 @@
 
 #include <DetourCrowd.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/nav/nav_obstacle.hpp"
 
 namespace talmesa {
 
@@ -33,6 +37,10 @@ NavCrowd::~NavCrowd() {
             a->index_ = -1;
         }
     for (NavMeshAgent* a : waiting_) a->crowd_ = nullptr;
+    for (NavObstacle* o : obstacles_) {
+        o->crowd_ = nullptr;
+        o->count_ = 0;
+    }
     if (crowd_) dtFreeCrowd(crowd_);
 }
 
@@ -70,6 +78,51 @@ void NavCrowd::set_nav_mesh(std::shared_ptr<NavMesh> mesh, const NavCrowdSetting
         else
             waiting_.push_back(a);
     }
+    for (NavObstacle* o : obstacles_) stand_in(*o);
+}
+
+void NavCrowd::add_obstacle(NavObstacle& obstacle) {
+    obstacle.crowd_ = this;
+    obstacles_.push_back(&obstacle);
+    stand_in(obstacle);
+}
+
+void NavCrowd::remove_obstacle(NavObstacle& obstacle) {
+    if (crowd_)
+        for (int i = 0; i < obstacle.count_; ++i) crowd_->removeAgent(obstacle.circles_[static_cast<std::size_t>(i)]);
+    obstacle.count_ = 0;
+    obstacles_.erase(std::remove(obstacles_.begin(), obstacles_.end(), &obstacle), obstacles_.end());
+}
+
+void NavCrowd::stand_in(NavObstacle& obstacle) {
+    obstacle.count_ = 0;
+    obstacle.placed_ = false;
+    if (!crowd_) return;
+    const float long_side = std::max(obstacle.width, obstacle.length);
+    const float short_side = std::max(std::min(obstacle.width, obstacle.length), 0.05f);
+    const int wanted = std::clamp(static_cast<int>(std::ceil(long_side / short_side - 0.01f)), 1, NavObstacle::kMaxCircles);
+    obstacle.count_ = wanted;
+    const float radius = obstacle.circle_radius();
+    int placed = 0;
+    for (int i = 0; i < wanted; ++i) {
+        dtCrowdAgentParams params{};
+        params.radius = radius;
+        params.height = obstacle.height;
+        params.collisionQueryRange = radius;
+        params.pathOptimizationRange = radius;
+        const glm::vec3 p = obstacle.circle_center(i);
+        const int index = crowd_->addAgent(&p.x, &params);
+        if (index < 0) break;
+        // Not walking: the crowd neither steers, moves nor pushes it, and
+        // every walking agent near it counts it as a neighbour to keep off.
+        crowd_->getEditableAgent(index)->state = DT_CROWDAGENT_STATE_INVALID;
+        obstacle.circles_[static_cast<std::size_t>(placed++)] = index;
+    }
+    obstacle.count_ = placed;
+}
+
+void NavCrowd::place_obstacles(float dt) {
+    for (NavObstacle* o : obstacles_) o->place(dt);
 }
 
 int NavCrowd::add(NavMeshAgent& agent) {
@@ -116,6 +169,7 @@ void NavCrowd::remove(int index) {
 
 void NavCrowd::update(float dt) {
     if (!crowd_ || agent_count_ == 0 || !(dt > 0.0f)) return;
+    place_obstacles(dt);
     crowd_->update(dt, nullptr);
     for (std::size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent* a = agents_[i];

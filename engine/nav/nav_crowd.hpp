@@ -17,6 +17,7 @@ namespace talmesa {
 
 class NavMesh;
 class NavMeshAgent;
+class NavObstacle;
 
 struct NavCrowdSettings {
     int max_agents = 1024;
@@ -47,6 +48,10 @@ public:
     // Agents come and go through these (NavMeshAgent calls them).
     int add(NavMeshAgent& agent);
     void remove(int index);
+    // ... and obstacles through these (NavObstacle calls them).
+    void add_obstacle(NavObstacle& obstacle);
+    void remove_obstacle(NavObstacle& obstacle);
+    std::size_t obstacle_count() const { return obstacles_.size(); }
 
 private:
     Scene& scene_;
@@ -54,9 +59,13 @@ private:
     dtCrowd* crowd_ = nullptr;
     std::vector<NavMeshAgent*> agents_;  // by crowd index
     std::vector<NavMeshAgent*> waiting_;  // enabled before a mesh came
+    std::vector<NavObstacle*> obstacles_;
     std::vector<std::uint16_t> filter_masks_;  // the area mask of each query filter in use
     int agent_count_ = 0;
     friend class NavMeshAgent;
+
+    void stand_in(NavObstacle& obstacle);
+    void place_obstacles(float dt);
 };
 
 }  // namespace talmesa

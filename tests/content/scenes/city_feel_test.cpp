@@ -3,20 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
+#include "content/people/pedestrian.hpp"
+#include "content/scenes/city_navmesh.hpp"
+#include "content/scenes/city_people.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/scenes.hpp"
 #include "content/scenes/sea_boundary.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/input/input.hpp"
+#include "engine/nav/nav_crowd.hpp"
+#include "engine/nav/nav_mesh.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/nav/nav_obstacle.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
 #include "game/control/GameControl.hpp"
+#include "game/world/Game_controller.hpp"
 #include "game/world/save_keys.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/character/walking_camera.hpp"
-#include "game/world/Game_controller.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 #include "kits/vehicle/car_wheel.hpp"
@@ -276,6 +284,91 @@ TEST(CityDriving, KeysSwitchTheCarViewsAndSoundTheHorn) {
     EXPECT_FALSE(horn->is_playing()) << "and letting go stops it";
 }
 
+// --- passers-by and the parked car ---
+
+// The nearest point to `around` where a square of `half` metres each way is
+// all pavement on one level: room to park a car and walk round it.
+std::optional<glm::vec3> open_pavement_near(const NavMesh& mesh, glm::vec3 around, float half) {
+    auto on_pavement = [&](glm::vec3 q) {
+        const auto n = mesh.nearest_point(q, 0.5f, kNavPedestrianMask);
+        return n && glm::distance(flat(*n), flat(q)) < 0.05f && std::abs(n->y - q.y) < 0.05f;
+    };
+    for (float r = 0.0f; r < 200.0f; r += 2.0f)
+        for (float a = 0.0f; a < 6.28f; a += 0.2f) {
+            const auto n = mesh.nearest_point(around + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * r, 1.0f,
+                                              kNavPedestrianMask);
+            if (!n) continue;
+            bool open = true;
+            for (float dx = -half; dx <= half && open; dx += 1.5f)
+                for (float dz = -half; dz <= half && open; dz += 1.5f) open = on_pavement(*n + glm::vec3(dx, 0.0f, dz));
+            if (open) return n;
+        }
+    return std::nullopt;
+}
+
+struct PasserBy {
+    const char* from;
+    glm::vec3 start, goal;  // in the car's frame
+};
+void PrintTo(const PasserBy& p, std::ostream* os) { *os << "from the " << p.from; }
+
+class PasserByAndTheParkedCar : public ::testing::TestWithParam<PasserBy> {};
+
+TEST_P(PasserByAndTheParkedCar, WalksRoundItAndNeverShovesIt) {
+    City c;
+    const NavMesh* mesh = c.h.scene().find_system<NavCrowd>()->nav_mesh();
+    ASSERT_NE(mesh, nullptr);
+    // The car parked on a wide pavement, where people walk.
+    const auto spot = open_pavement_near(*mesh, c.car->transform().position(), 7.0f);
+    ASSERT_TRUE(spot);
+    Transform& car = c.car->transform();
+    car.set_position_and_rotation(*spot + glm::vec3(0.0f, 0.6f, 0.0f), car.rotation());
+    c.h.step_seconds(1.5);
+    const glm::vec3 car_before = car.position();
+    const glm::vec3 nose_before = car.forward();
+
+    const PasserBy& p = GetParam();
+    GameObject& walker = make_city_pedestrian(c.h.scene(), pedestrian_wardrobe().front(),
+                                              car.transform_point(p.start) + glm::vec3(0.0f, -0.5f, 0.0f), 0.0f);
+    c.h.step();
+    auto* agent = walker.get_component<NavMeshAgent>();
+    ASSERT_TRUE(agent->on_nav_mesh());
+    ASSERT_TRUE(agent->set_destination(car.transform_point(p.goal)));
+    float closest = 1e9f;
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+        c.h.step();
+        const glm::vec3 at = car.inverse_transform_point(walker.transform().position());
+        // How far the feet are outside the car's footprint (1.8 m by 4.3 m), along the nearer side.
+        closest = std::min(closest, std::max(std::abs(at.x) - 0.9f, std::abs(at.z) - 2.15f));
+    }
+    EXPECT_LT(glm::distance(car.position(), car_before), 0.05f) << "shoved walking in from the " << p.from;
+    EXPECT_GT(glm::dot(car.forward(), nose_before), 0.999f) << "turned by someone from the " << p.from;
+    EXPECT_GT(closest, 0.15f) << "walked into the car from the " << p.from;
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEverySide, PasserByAndTheParkedCar,
+                         ::testing::Values(PasserBy{"side", {-4.0f, 0.0f, 0.1f}, {4.0f, 0.0f, 0.1f}},
+                                           PasserBy{"front", {0.2f, 0.0f, 6.0f}, {0.2f, 0.0f, -6.0f}},
+                                           PasserBy{"back_corner", {-3.0f, 0.0f, -5.0f}, {3.0f, 0.0f, 5.0f}}),
+                         [](const auto& info) { return std::string(info.param.from); });
+
+TEST(PasserByAndTheParkedCar, ACarUnderWayIsOutOfTheCrowdsReckoning) {
+    City c;
+    auto* obstacle = c.car->get_component<NavObstacle>();
+    ASSERT_NE(obstacle, nullptr);
+    EXPECT_TRUE(obstacle->in_the_way()) << "parked";
+    get_in(c);
+    c.h.engine().input().set_key(Key::w, true);
+    c.h.step_seconds(1.5);
+    EXPECT_FALSE(obstacle->in_the_way()) << "driving off";
+    c.h.engine().input().set_key(Key::w, false);
+    c.h.engine().input().set_key(Key::s, true);
+    for (int i = 0; i < 600 && c.car->get_component<CarController>()->speed() > 0.5f; ++i) c.h.step();
+    c.h.engine().input().set_key(Key::s, false);
+    c.h.step_seconds(0.5);
+    EXPECT_TRUE(obstacle->in_the_way()) << "standing again";
+}
+
 // --- cameras ---
 
 TEST(CityCameras, TheWalkingCameraStaysOutOfTreeCrowns) {
@@ -362,3 +455,4 @@ TEST(CitySea, DownTheRampTheBeachEndsAtTheWaterAndTheWayBackIsOpen) {
 
 }  // namespace
 }  // namespace talmesa
+

@@ -76,6 +76,9 @@ void Garage_controller::apply_quality() {
 void Garage_controller::start() {
     // Bought upgrades drive from the first frame, not from the first visit to the garage.
     apply_levels_to_car();
+    // The counters open on what was saved, with no count-up from nothing.
+    money_shown_.snap(moneys);
+    gold_shown_.snap(gold_parts);
     show(main_camera, true);
     show(garage_camera, false);
     panelDropActive_timer = 0.0f;
@@ -92,8 +95,9 @@ void Garage_controller::start() {
 
 void Garage_controller::update() {
     const float dt = clock().delta_time();
-    set_text(text_money_ingame, std::to_string(moneys));
-    set_text(text_gold_parts_ingame, std::to_string(gold_parts));
+    const Nanos now = clock().time_ns();
+    set_text(text_money_ingame, std::to_string(money_shown_.follow(moneys, now)));
+    set_text(text_gold_parts_ingame, std::to_string(gold_shown_.follow(gold_parts, now)));
     fade_step(dt);
     if (panelDropActive) {
         show(ui_panel_find_drop, true);

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "game/garage/rolling_counter.hpp"
 
 namespace talmesa {
 
@@ -112,6 +113,7 @@ public:
     Handle<GameObject> main_car;
     Handle<GameObject> main_camera;
     Handle<GameObject> garage_camera;
+    // The city HUD counters: a gain counts up to the new amount in a moment, a spend shows at once.
     Handle<UiText> text_money_ingame, text_gold_parts_ingame;
     Handle<UiText> text_player_name;
     Handle<UiText> text_money, text_gold_parts;
@@ -228,6 +230,8 @@ private:
     std::array<RoutineId, 3> house_income_{};
     static constexpr std::int64_t kPanelDropNanos = 5'000'000'000;
     std::int64_t panel_drop_shown_ns_ = 0;
+    // The city counters count up to a new amount rather than jump to it.
+    RollingCounter money_shown_, gold_shown_;
 };
 
 }  // namespace talmesa

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/GraphicsQuality.hpp"
+#include "game/garage/rolling_counter.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
 #include "game/world/save_keys.hpp"
 #include "kits/vehicle/car_controller.hpp"
@@ -98,6 +99,7 @@ struct Garage {
             g->blackout_game = objects["blackout_game"];
             text(g->text_money, "text_money");
             text(g->text_money_ingame, "text_money_ingame");
+            text(g->text_gold_parts_ingame, "text_gold_parts_ingame");
             text(g->text_menugarage_name, "text_menugarage_name");
             text(g->text_upgrade_powerengine_name, "text_upgrade_powerengine_name");
             text(g->text_button_upgrade_power_maxlvl, "text_button_upgrade_power_maxlvl");
@@ -143,12 +145,68 @@ TEST(GarageCreation, StartsInTheCityViewWithShopCaptionsAndCountersShownEveryFra
     EXPECT_TRUE(garage.on("main_camera"));
     EXPECT_FALSE(garage.on("garage_camera"));
     EXPECT_EQ(garage.text("text_shop_slot3_button"), "800");
-    EXPECT_EQ(garage.text("text_money_ingame"), "1234");
+    EXPECT_EQ(garage.text("text_money_ingame"), "1234") << "the saved amount at once, not counted up from nothing";
     // The garage's own counter waits for a refresh.
     Garage_controller::moneys += 16;
-    garage.h.step();
+    garage.h.step_seconds(to_seconds(RollingCounter::kRollNanos));
     EXPECT_EQ(garage.text("text_money_ingame"), "1250");
     EXPECT_EQ(garage.text("text_money"), "");
+}
+
+// The city counters count a gain up to the new amount; a spend shows at once.
+struct CounterChange {
+    const char* what;
+    bool gold;               // the gold parts counter, else money
+    std::int32_t first;      // added at once
+    std::int32_t second;     // added 0.2 s later (0: nothing)
+};
+
+TEST(GarageCityCounters, CountUpToTheStoredValueWithoutPassingIt) {
+    for (const CounterChange& c : {CounterChange{"a coin", false, 57, 0}, CounterChange{"an advert's reward", false, 400, 0},
+                                   CounterChange{"a gold part", true, 1, 0},
+                                   CounterChange{"a second coin while counting", false, 30, 25},
+                                   CounterChange{"a spend", false, -500, 0}, CounterChange{"gold parts sold", true, -2, 0}}) {
+        SCOPED_TRACE(c.what);
+        Garage garage([](Harness& h) {
+            store_int(h, keys::moneys_save, 1000);
+            store_int(h, keys::goldparts_save, 3);
+        });
+        garage.h.step();
+        std::int32_t& value = c.gold ? Garage_controller::gold_parts : Garage_controller::moneys;
+        const char* label = c.gold ? "text_gold_parts_ingame" : "text_money_ingame";
+        const std::int32_t before = value;
+        auto shown = [&] { return std::stoi(garage.text(label)); };
+        ASSERT_EQ(shown(), before);
+        value += c.first;
+        if (c.first < 0) {
+            garage.h.step();
+            EXPECT_EQ(shown(), value) << "spending shows at once";
+            continue;
+        }
+        // 0.6 s of count-up at 60 frames a second lands on frame 36; the second
+        // gain, on frame 12, starts the count again from where it stood.
+        const int last_frame = c.second ? 12 + 36 : 36;
+        std::int32_t last = before;
+        bool between = false;
+        for (int frame = 1; frame <= last_frame + 5; ++frame) {
+            if (frame == 12) value += c.second;
+            garage.h.step();
+            const std::int32_t now = shown();
+            EXPECT_GE(now, last) << "frame " << frame << ": counted down";
+            EXPECT_LE(now, value) << "frame " << frame << ": passed the amount";
+            if (now > before && now < value) between = true;
+            if (frame <= 6 && c.first > 1) {
+                EXPECT_LT(now, value) << "frame " << frame << ": jumped to the amount";
+            }
+            if (frame >= last_frame) {
+                EXPECT_EQ(now, value) << "frame " << frame << ": not there yet";
+            }
+            last = now;
+        }
+        if (c.first > 1) {
+            EXPECT_TRUE(between) << "seen counting, not jumping";
+        }
+    }
 }
 
 TEST(GarageCreation, StoredLevelsReachTheCarAtTheStartAndThePricesAtTheFirstRefresh) {

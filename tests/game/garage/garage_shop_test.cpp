@@ -16,6 +16,7 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/ads/reclam_controller.hpp"
 #include "game/garage/Garage_controller.hpp"
+#include "game/garage/rolling_counter.hpp"
 #include "game/garage/GraphicsQuality.hpp"
 #include "game/world/save_keys.hpp"
 #include "kits/vehicle/car_controller.hpp"
@@ -111,10 +112,10 @@ TEST(GarageShop, ExchangesSpendExactlyThePriceAndRefusalsSpendNothing) {
         if (c.paid) {
             EXPECT_EQ(shop.stored(keys::moneys_save), c.money_after);
             EXPECT_EQ(shop.stored(keys::goldparts_save), c.parts_after);
-            // The garage's counters at once; the city's on the next frame.
+            // The garage's counters at once; the city's once it has counted up.
             EXPECT_EQ(shop.g->text_money->text, std::to_string(c.money_after));
             EXPECT_EQ(shop.g->text_gold_parts->text, std::to_string(c.parts_after));
-            shop.h.step();
+            shop.h.step_seconds(to_seconds(RollingCounter::kRollNanos));
             EXPECT_EQ(shop.hud.money_text->text, std::to_string(c.money_after));
         } else {
             EXPECT_FALSE(shop.stored(keys::moneys_save)) << "a refusal writes nothing";

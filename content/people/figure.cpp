@@ -5,6 +5,7 @@
 #include "content/people/figure_meshes.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/render/composite_renderer.hpp"
 #include "engine/render/mesh_renderer.hpp"
 
 namespace talmesa {
@@ -55,14 +56,19 @@ GameObject& build_figure(Scene& scene, const FigureLook& look, GameObject* paren
     if (parent) root.set_layer(parent->layer());
     Figure& figure = root.add_component<Figure>(look, p);
 
+    // The parts are drawn together with every other figure's of the build.
+    CompositeRenderer& drawn = root.add_component<CompositeRenderer>();
+    drawn.add_composite(assets.far_composite(look.gender));
+    drawn.add_composite(assets.near_composite(look.gender));
+
     std::array<GameObject*, kFigurePartCount> made{};
     for (const PartPlace& place : layout(p)) {
         GameObject* above = place.parent == FigurePart::count ? &root : made[static_cast<std::size_t>(place.parent)];
         GameObject& joint = scene.create_object(std::string(figure_part_name(place.part)), above);
         joint.set_layer(root.layer());
         joint.transform().set_local_position(place.position);
-        joint.add_component<MeshRenderer>(assets.mesh(place.part, look),
-                                          assets.material(figure_part_color(place.part, look)));
+        drawn.add_member(joint.add_component<MeshRenderer>(assets.mesh(place.part, look),
+                                                           assets.material(figure_part_color(place.part, look))));
         made[static_cast<std::size_t>(place.part)] = &joint;
         figure.parts_[static_cast<std::size_t>(place.part)] = joint;
     }

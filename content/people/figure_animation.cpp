@@ -9,6 +9,7 @@
 #include "content/people/figure_meshes.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/render/composite_renderer.hpp"
 #include "engine/render/mesh_renderer.hpp"
 
 namespace talmesa {
@@ -98,6 +99,7 @@ void FigureAnimation::detail_changed(Animator& animator, DetailBand band) {
             // A shadow a few pixels long is not worth its own pass.
             r.cast_shadows = false;
             stand_in_[i] = r;
+            if (auto* drawn = animator.game_object().get_component<CompositeRenderer>()) drawn->add_member(r);
         }
     }
     showing_stand_in_ = far;

@@ -496,7 +496,11 @@ std::shared_ptr<Mesh> FigureAssets::mesh(FigurePart part, const FigureLook& look
     const std::string key = figure_mesh_key(part, look);
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second;
-    auto made = Mesh::make(make_figure_part_mesh(part, FigureProportions::for_gender(look.gender), look));
+    // Made when first asked about: a composite names every variant of a build,
+    // and a run without a window asks about few of them.
+    auto made = Mesh::deferred([part, look] {
+        return make_figure_part_mesh(part, FigureProportions::for_gender(look.gender), look);
+    });
     meshes_.emplace(key, made);
     return made;
 }
@@ -566,9 +570,71 @@ std::shared_ptr<Mesh> FigureAssets::stand_in(FigureStandInSlot slot, const Figur
     const std::string key = figure_stand_in_key(slot, look);
     auto it = stand_ins_.find(key);
     if (it != stand_ins_.end()) return it->second;
-    auto made = Mesh::make(make_figure_stand_in_mesh(FigureProportions::for_gender(look.gender), look, slot));
+    auto made = Mesh::deferred([slot, look] {
+        return make_figure_stand_in_mesh(FigureProportions::for_gender(look.gender), look, slot);
+    });
     stand_ins_.emplace(key, made);
     return made;
+}
+
+namespace {
+
+std::vector<FigureLook> looks_of(Gender gender) {
+    std::vector<FigureLook> looks = pedestrian_looks(gender);
+    looks.push_back(player_look(gender));
+    return looks;
+}
+
+// Pieces for every look's list of meshes: a mesh a look shows twice (left
+// and right limbs) is two pieces, one the others share.
+class PieceList {
+public:
+    void add_look(const std::vector<std::shared_ptr<Mesh>>& meshes) {
+        std::map<const Mesh*, std::size_t> in_look;
+        for (const std::shared_ptr<Mesh>& m : meshes) {
+            const std::size_t nth = in_look[m.get()]++;
+            if (nth >= given_[m.get()]) {
+                pieces_.push_back(m);
+                ++given_[m.get()];
+            }
+        }
+    }
+    std::vector<std::shared_ptr<Mesh>> take() { return std::move(pieces_); }
+
+private:
+    std::vector<std::shared_ptr<Mesh>> pieces_;
+    std::map<const Mesh*, std::size_t> given_;
+};
+
+}  // namespace
+
+std::shared_ptr<CompositeMesh> FigureAssets::near_composite(Gender gender) {
+    std::shared_ptr<CompositeMesh>& c = near_[gender == Gender::man ? 0 : 1];
+    if (!c) {
+        PieceList pieces;
+        for (const FigureLook& look : looks_of(gender)) {
+            std::vector<std::shared_ptr<Mesh>> parts;
+            for (std::size_t i = 0; i < kFigurePartCount; ++i) parts.push_back(mesh(static_cast<FigurePart>(i), look));
+            pieces.add_look(parts);
+        }
+        c = std::make_shared<CompositeMesh>(pieces.take());
+    }
+    return c;
+}
+
+std::shared_ptr<CompositeMesh> FigureAssets::far_composite(Gender gender) {
+    std::shared_ptr<CompositeMesh>& c = far_[gender == Gender::man ? 0 : 1];
+    if (!c) {
+        PieceList pieces;
+        for (const FigureLook& look : looks_of(gender)) {
+            std::vector<std::shared_ptr<Mesh>> shown{mesh(FigurePart::torso, look)};
+            for (std::size_t i = 0; i < kStandInSlotCount; ++i)
+                shown.push_back(stand_in(static_cast<FigureStandInSlot>(i), look));
+            pieces.add_look(shown);
+        }
+        c = std::make_shared<CompositeMesh>(pieces.take());
+    }
+    return c;
 }
 
 std::shared_ptr<Material> FigureAssets::material(glm::vec3 color) {

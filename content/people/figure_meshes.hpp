@@ -3,6 +3,7 @@
 // vertex colours (faces, eyes and props carry their own), tinted by a shared
 // material of its clothing or skin colour; so every figure of a build shares
 // its meshes and a crowd draws in one instanced call per part.
+#include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "content/people/figure_parts.hpp"
 #include "content/people/figure_proportions.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/render/composite_mesh.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_data.hpp"
@@ -55,6 +57,14 @@ public:
     // One material per colour, shared by every part of that colour.
     std::shared_ptr<Material> material(glm::vec3 color);
 
+    // Every part of every look of a build in one mesh (near figures), and its
+    // stand-in slots with the torso a far figure keeps (far figures): a
+    // figure's CompositeRenderer draws it with these, so a crowd of any looks
+    // is a few instanced calls. Looks of the build outside the player's and
+    // the pedestrian sets may have parts in neither: those draw on their own.
+    std::shared_ptr<CompositeMesh> near_composite(Gender gender);
+    std::shared_ptr<CompositeMesh> far_composite(Gender gender);
+
     std::size_t mesh_count() const { return meshes_.size(); }
     std::size_t material_count() const { return materials_.size(); }
 
@@ -62,6 +72,8 @@ private:
     std::map<std::string, std::shared_ptr<Mesh>> meshes_;
     std::map<std::string, std::shared_ptr<Mesh>> stand_ins_;
     std::map<std::tuple<float, float, float>, std::shared_ptr<Material>> materials_;
+    std::array<std::shared_ptr<CompositeMesh>, 2> near_;
+    std::array<std::shared_ptr<CompositeMesh>, 2> far_;
 };
 
 }  // namespace talmesa

@@ -18,6 +18,9 @@ struct Vertex {
 struct MeshData {
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+    // Which piece of a composite mesh each vertex belongs to (composite_mesh.hpp);
+    // empty in every other mesh.
+    std::vector<std::uint16_t> pieces;
 
     bool empty() const { return indices.empty(); }
     std::size_t triangle_count() const { return indices.size() / 3; }

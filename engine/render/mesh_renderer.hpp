@@ -50,6 +50,8 @@ public:
     const Sphere& world_bounds();
     const InstanceData& instance_data();
     std::size_t registry_index = 0;
+    // A CompositeRenderer draws it this frame (it is then not drawn on its own).
+    bool drawn_by_composite = false;
 
 private:
     void refresh();

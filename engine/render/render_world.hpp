@@ -15,6 +15,7 @@ namespace talmesa {
 class Camera;
 class MeshRenderer;
 class InstancedMeshRenderer;
+class CompositeRenderer;
 class ParticleSystem;
 
 class RenderWorld : public SceneSystem {
@@ -27,6 +28,8 @@ public:
     void remove(MeshRenderer& r);
     void add(InstancedMeshRenderer& r) { add_to(instanced_, &r); }
     void remove(InstancedMeshRenderer& r) { std::erase(instanced_, &r); }
+    void add(CompositeRenderer& r) { add_to(composites_, &r); }
+    void remove(CompositeRenderer& r) { std::erase(composites_, &r); }
     void add(ParticleSystem& p) { add_to(particles_, &p); }
     void remove(ParticleSystem& p) { std::erase(particles_, &p); }
 
@@ -34,6 +37,7 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<MeshRenderer*>& mesh_renderers() const { return mesh_renderers_; }
     const std::vector<InstancedMeshRenderer*>& instanced_renderers() const { return instanced_; }
+    const std::vector<CompositeRenderer*>& composite_renderers() const { return composites_; }
     const std::vector<ParticleSystem*>& particle_systems() const { return particles_; }
 
     // Whether a camera sees a sphere of that layer where they stand now: inside
@@ -52,6 +56,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> mesh_renderers_;  // each knows its index: thousands come and go
     std::vector<InstancedMeshRenderer*> instanced_;
+    std::vector<CompositeRenderer*> composites_;
     std::vector<ParticleSystem*> particles_;
 };
 

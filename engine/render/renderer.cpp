@@ -20,6 +20,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/render/batching.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/composite_renderer.hpp"
 #include "engine/render/culling.hpp"
 #include "engine/render/instanced_mesh_renderer.hpp"
 #include "engine/render/mesh.hpp"
@@ -37,6 +38,10 @@ namespace {
 
 constexpr GLuint kInstanceFirstAttribute = 3;
 constexpr GLuint kInstanceAttributes = 5;
+constexpr GLuint kPieceAttribute = 8;
+// The texture of composite pieces: 1024 texels a row, on this unit.
+constexpr int kPieceTextureWidth = 1024;
+constexpr GLenum kPieceTextureUnit = GL_TEXTURE3;
 // Textures the UI stopped using are freed after this many frames.
 constexpr std::uint64_t kTextureKeepFrames = 300;
 
@@ -47,8 +52,10 @@ struct GpuMesh {
     GLuint vao = 0;
     GLuint vertices = 0;
     GLuint indices = 0;
+    GLuint pieces = 0;  // composite meshes only
     GLsizei index_count = 0;
     std::uint64_t version = 0;
+    bool composite = false;
 };
 
 struct GpuTexture {
@@ -95,11 +102,11 @@ struct ProgramScene {
     GLuint id = 0;
     GLint view_proj = -1, shadow_matrix = -1, shadow_normal_offset = -1, camera_position = -1, to_sun = -1,
           sun_color = -1, ambient_sky = -1, ambient_ground = -1, fog_color = -1, fog = -1, shadows = -1,
-          shadow_strength = -1, shadow_texel = -1, shadow_map = -1;
+          shadow_strength = -1, shadow_texel = -1, shadow_map = -1, pieces = -1;
 };
 struct ProgramShadow {
     GLuint id = 0;
-    GLint view_proj = -1;
+    GLint view_proj = -1, pieces = -1;
 };
 struct ProgramSky {
     GLuint id = 0;
@@ -128,7 +135,9 @@ struct Renderer::Impl {
     int quality = 3;
 
     ProgramScene scene_program;
+    ProgramScene scene_pieces_program;  // the same for composite meshes
     ProgramShadow shadow_program;
+    ProgramShadow shadow_pieces_program;
     ProgramSky sky_program;
     ProgramParticle particle_program;
     ProgramUi ui_program;
@@ -146,6 +155,12 @@ struct Renderer::Impl {
     GLuint shadow_texture = 0;
     int shadow_size = 0;
     GLuint dummy_shadow = 0;
+
+    // Where each composite instance's pieces stand this camera (both passes).
+    GLuint piece_texture = 0;
+    int piece_texture_rows = 0;
+    std::vector<glm::vec4> piece_texels;
+    bool pieces_dirty = false;
 
     // The multisampled picture of the high level, resolved into the target.
     GLuint msaa_fbo = 0;
@@ -191,7 +206,12 @@ struct Renderer::Impl {
                  const Frustum& frustum);
     bool shadow_pass(const Camera& camera, RenderWorld& world, const RenderSettings& settings, const View& view,
                      glm::mat4& shadow_matrix, float& texel_world);
+    void collect_composites(BatchBuilder& out, RenderWorld& world, const Camera& camera, const View& view,
+                            bool shadow_pass, const Frustum& frustum);
     void upload_instances(const BatchBuilder& b);
+    void upload_pieces();
+    void set_scene_uniforms(const ProgramScene& p, const View& view, const RenderSettings& settings,
+                            const glm::mat4& shadow_matrix, float shadow_texel_world, bool shadows, glm::vec3 fog);
     void draw_batches(const BatchBuilder& b, bool transparent, bool shadow);
     void draw_sky(const RenderSettings& settings, const View& view);
     void draw_particles(RenderWorld& world, const Camera& camera, const RenderSettings& settings, const View& view,
@@ -262,26 +282,39 @@ bool Renderer::Impl::build_programs() {
     sky_program.id = build_program(g, *log, "sky", shaders::sky_vertex, shaders::sky_fragment);
     particle_program.id = build_program(g, *log, "particles", shaders::particle_vertex, shaders::particle_fragment);
     ui_program.id = build_program(g, *log, "ui", shaders::ui_vertex, shaders::ui_fragment);
-    if (!scene_program.id || !shadow_program.id || !sky_program.id || !particle_program.id || !ui_program.id)
+    const std::string scene_pieces = shader_with_define(shaders::scene_vertex, "PIECES");
+    const std::string shadow_pieces = shader_with_define(shaders::shadow_vertex, "PIECES");
+    scene_pieces_program.id =
+        build_program(g, *log, "scene (composite)", scene_pieces.c_str(), shaders::scene_fragment);
+    shadow_pieces_program.id =
+        build_program(g, *log, "shadow (composite)", shadow_pieces.c_str(), shaders::shadow_fragment);
+    if (!scene_program.id || !shadow_program.id || !sky_program.id || !particle_program.id || !ui_program.id ||
+        !scene_pieces_program.id || !shadow_pieces_program.id)
         return false;
 
     auto loc = [&](GLuint program, const char* name) { return g.GetUniformLocation(program, name); };
-    ProgramScene& s = scene_program;
-    s.view_proj = loc(s.id, "u_view_proj");
-    s.shadow_matrix = loc(s.id, "u_shadow_matrix");
-    s.shadow_normal_offset = loc(s.id, "u_shadow_normal_offset");
-    s.camera_position = loc(s.id, "u_camera_position");
-    s.to_sun = loc(s.id, "u_to_sun");
-    s.sun_color = loc(s.id, "u_sun_color");
-    s.ambient_sky = loc(s.id, "u_ambient_sky");
-    s.ambient_ground = loc(s.id, "u_ambient_ground");
-    s.fog_color = loc(s.id, "u_fog_color");
-    s.fog = loc(s.id, "u_fog");
-    s.shadows = loc(s.id, "u_shadows");
-    s.shadow_strength = loc(s.id, "u_shadow_strength");
-    s.shadow_texel = loc(s.id, "u_shadow_texel");
-    s.shadow_map = loc(s.id, "u_shadow_map");
-    shadow_program.view_proj = loc(shadow_program.id, "u_view_proj");
+    for (ProgramScene* sp : {&scene_program, &scene_pieces_program}) {
+        ProgramScene& s = *sp;
+        s.view_proj = loc(s.id, "u_view_proj");
+        s.shadow_matrix = loc(s.id, "u_shadow_matrix");
+        s.shadow_normal_offset = loc(s.id, "u_shadow_normal_offset");
+        s.camera_position = loc(s.id, "u_camera_position");
+        s.to_sun = loc(s.id, "u_to_sun");
+        s.sun_color = loc(s.id, "u_sun_color");
+        s.ambient_sky = loc(s.id, "u_ambient_sky");
+        s.ambient_ground = loc(s.id, "u_ambient_ground");
+        s.fog_color = loc(s.id, "u_fog_color");
+        s.fog = loc(s.id, "u_fog");
+        s.shadows = loc(s.id, "u_shadows");
+        s.shadow_strength = loc(s.id, "u_shadow_strength");
+        s.shadow_texel = loc(s.id, "u_shadow_texel");
+        s.shadow_map = loc(s.id, "u_shadow_map");
+        s.pieces = loc(s.id, "u_pieces");
+    }
+    for (ProgramShadow* sp : {&shadow_program, &shadow_pieces_program}) {
+        sp->view_proj = loc(sp->id, "u_view_proj");
+        sp->pieces = loc(sp->id, "u_pieces");
+    }
     sky_program.inverse_view_proj = loc(sky_program.id, "u_inverse_view_proj");
     sky_program.zenith = loc(sky_program.id, "u_zenith");
     sky_program.horizon = loc(sky_program.id, "u_horizon");
@@ -341,6 +374,15 @@ bool Renderer::Impl::build_programs() {
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     g.BindTexture(GL_TEXTURE_2D, 0);
 
+    g.GenTextures(1, &piece_texture);
+    g.BindTexture(GL_TEXTURE_2D, piece_texture);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.BindTexture(GL_TEXTURE_2D, 0);
+    piece_texture_rows = 0;
+
     const GLenum err = g.GetError();
     if (err != GL_NO_ERROR) {
         log->line("renderer: GL error " + std::to_string(err) + " while setting up");
@@ -356,19 +398,22 @@ void Renderer::Impl::destroy_all() {
         g.DeleteVertexArrays(1, &m.vao);
         g.DeleteBuffers(1, &m.vertices);
         g.DeleteBuffers(1, &m.indices);
+        if (m.pieces) g.DeleteBuffers(1, &m.pieces);
     }
     meshes.clear();
     for (auto& [key, t] : glyph_pages) g.DeleteTextures(1, &t.texture);
     glyph_pages.clear();
     for (auto& [key, t] : images) g.DeleteTextures(1, &t.texture);
     images.clear();
-    for (GLuint* p : {&scene_program.id, &shadow_program.id, &sky_program.id, &particle_program.id, &ui_program.id})
+    for (GLuint* p : {&scene_program.id, &shadow_program.id, &sky_program.id, &particle_program.id, &ui_program.id,
+                      &scene_pieces_program.id, &shadow_pieces_program.id})
         if (*p) g.DeleteProgram(*p), *p = 0;
     for (GLuint* b : {&instance_buffer, &particle_buffer, &ui_vertices, &ui_indices})
         if (*b) g.DeleteBuffers(1, b), *b = 0;
     for (GLuint* v : {&particle_vao, &empty_vao, &ui_vao})
         if (*v) g.DeleteVertexArrays(1, v), *v = 0;
-    for (GLuint* t : {&shadow_texture, &dummy_shadow})
+    piece_texture_rows = 0;
+    for (GLuint* t : {&shadow_texture, &dummy_shadow, &piece_texture})
         if (*t) g.DeleteTextures(1, t), *t = 0;
     if (shadow_fbo) g.DeleteFramebuffers(1, &shadow_fbo), shadow_fbo = 0;
     shadow_size = 0;
@@ -414,6 +459,18 @@ GpuMesh* Renderer::Impl::ensure_mesh(const std::shared_ptr<Mesh>& mesh) {
     g.BufferData(GL_ELEMENT_ARRAY_BUFFER,
                  indices_ok ? static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)) : 0,
                  indices_ok ? data.indices.data() : nullptr, GL_STATIC_DRAW);
+    // The piece of every vertex, for composite meshes.
+    m.composite = !data.pieces.empty() && data.pieces.size() == vertex_count;
+    if (m.composite) {
+        if (!m.pieces) g.GenBuffers(1, &m.pieces);
+        g.BindBuffer(GL_ARRAY_BUFFER, m.pieces);
+        g.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.pieces.size() * sizeof(std::uint16_t)),
+                     data.pieces.data(), GL_STATIC_DRAW);
+        g.EnableVertexAttribArray(kPieceAttribute);
+        g.VertexAttribPointer(kPieceAttribute, 1, GL_UNSIGNED_SHORT, GL_FALSE, sizeof(std::uint16_t), offset_ptr(0));
+    } else {
+        g.DisableVertexAttribArray(kPieceAttribute);
+    }
     g.BindVertexArray(0);
     m.index_count = indices_ok ? static_cast<GLsizei>(data.indices.size() / 3 * 3) : 0;
     if (!indices_ok) log->line("renderer: a mesh has indices past its vertices; it is not drawn");
@@ -431,6 +488,7 @@ void Renderer::Impl::collect_garbage() {
             g.DeleteVertexArrays(1, &it->second.vao);
             g.DeleteBuffers(1, &it->second.vertices);
             g.DeleteBuffers(1, &it->second.indices);
+            if (it->second.pieces) g.DeleteBuffers(1, &it->second.pieces);
             it = meshes.erase(it);
         } else {
             ++it;
@@ -620,6 +678,8 @@ void Renderer::Impl::render_scene(Scene& scene, glm::ivec2 size) {
     }
     RenderWorld& world = scene.system<RenderWorld>();
     const RenderSettings& settings = scene.system<RenderSettings>();
+    // Which members each composite draws, before anything is collected.
+    for (CompositeRenderer* c : world.composite_renderers()) c->refresh();
 
     std::vector<Camera*> cameras = world.cameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -682,6 +742,7 @@ void Renderer::Impl::collect(BatchBuilder& out, RenderWorld& world, const Camera
     // See-through things are drawn blended after the rest and throw no shadow.
     const Mesh* last_mesh = nullptr;
     for (MeshRenderer* r : world.mesh_renderers()) {
+        if (r->drawn_by_composite) continue;
         if (shadow && !r->cast_shadows) continue;
         const std::shared_ptr<Mesh>& mesh = r->mesh();
         if (!mesh || mesh->empty()) continue;
@@ -718,7 +779,82 @@ void Renderer::Impl::collect(BatchBuilder& out, RenderWorld& world, const Camera
                     glm::length(group.bounds.center - view.eye) - group.bounds.radius);
         }
     }
+    collect_composites(out, world, camera, view, shadow, frustum);
     out.finish();
+}
+
+// Each composite renderer is an instance of each of its composites that
+// shows a member in this pass: its pieces' rows and colours go into the
+// piece texture, and the instance says where they start.
+void Renderer::Impl::collect_composites(BatchBuilder& out, RenderWorld& world, const Camera& camera,
+                                        const View& view, bool shadow, const Frustum& frustum) {
+    for (CompositeRenderer* r : world.composite_renderers()) {
+        const int layer = r->game_object().layer();
+        if (!((camera.culling_mask >> (layer & 31)) & 1u)) continue;
+        const float limit =
+            layer_draw_distance(camera.layer_cull_distances[static_cast<std::size_t>(layer & 31)], view.far_distance);
+        const auto& members = r->members();
+        for (std::size_t k = 0; k < r->composites().size(); ++k) {
+            const int which = static_cast<int>(k);
+            auto drawn = [&](const CompositeRenderer::Member& m) -> MeshRenderer* {
+                if (m.composite != which) return nullptr;
+                MeshRenderer* mr = m.renderer.get();
+                if (!mr || !mr->active_and_enabled() || !mr->mesh() || mr->mesh()->empty()) return nullptr;
+                if (shadow && !mr->cast_shadows) return nullptr;
+                return mr;
+            };
+            Sphere bounds;
+            bool any = false;
+            for (const CompositeRenderer::Member& m : members) {
+                MeshRenderer* mr = drawn(m);
+                if (!mr) continue;
+                bounds = any ? merge(bounds, mr->world_bounds()) : mr->world_bounds();
+                any = true;
+            }
+            if (!any || beyond_distance(bounds, view.eye, limit) || !frustum.intersects(bounds)) continue;
+            const std::shared_ptr<CompositeMesh>& composite = r->composites()[k];
+            const std::shared_ptr<Mesh>& mesh = composite->mesh();
+            if (mesh->empty()) continue;
+            ensure_mesh(mesh);
+            const std::size_t base = piece_texels.size();
+            piece_texels.resize(base + composite->piece_count() * 4, glm::vec4(0.0f));
+            for (const CompositeRenderer::Member& m : members) {
+                MeshRenderer* mr = drawn(m);
+                if (!mr) continue;
+                const InstanceData& d = mr->instance_data();
+                glm::vec4* at = piece_texels.data() + base + static_cast<std::size_t>(m.piece) * 4;
+                at[0] = d.row0;
+                at[1] = d.row1;
+                at[2] = d.row2;
+                at[3] = glm::vec4(glm::vec3(d.color), d.params.x);
+            }
+            pieces_dirty = true;
+            InstanceData inst;
+            inst.params = glm::vec4(0.0f, static_cast<float>(base), 0.0f, 0.0f);
+            out.add(mesh.get(), false, inst, glm::length(bounds.center - view.eye) - bounds.radius);
+        }
+    }
+}
+
+void Renderer::Impl::upload_pieces() {
+    if (!pieces_dirty) return;
+    pieces_dirty = false;
+    const GlApi& g = gl;
+    const auto width = static_cast<std::size_t>(kPieceTextureWidth);
+    const std::size_t rows = (piece_texels.size() + width - 1) / width;
+    if (rows == 0) return;
+    piece_texels.resize(rows * width, glm::vec4(0.0f));
+    g.ActiveTexture(kPieceTextureUnit);
+    g.BindTexture(GL_TEXTURE_2D, piece_texture);
+    if (static_cast<int>(rows) > piece_texture_rows) {
+        int grown = std::max(piece_texture_rows, 16);
+        while (grown < static_cast<int>(rows)) grown *= 2;
+        g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPieceTextureWidth, grown, 0, GL_RGBA, GL_FLOAT, nullptr);
+        piece_texture_rows = grown;
+    }
+    g.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPieceTextureWidth, static_cast<GLsizei>(rows), GL_RGBA, GL_FLOAT,
+                    piece_texels.data());
+    g.ActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::Impl::upload_instances(const BatchBuilder& b) {
@@ -730,11 +866,19 @@ void Renderer::Impl::upload_instances(const BatchBuilder& b) {
 
 void Renderer::Impl::draw_batches(const BatchBuilder& b, bool transparent, bool shadow) {
     const GlApi& g = gl;
+    const GLuint plain = shadow ? shadow_program.id : scene_program.id;
+    const GLuint composite = shadow ? shadow_pieces_program.id : scene_pieces_program.id;
+    GLuint current = plain;
     for (const Batch& batch : b.batches()) {
         if (batch.key.transparent != transparent) continue;
         auto it = meshes.find(batch.key.mesh);
         if (it == meshes.end() || it->second.index_count == 0) continue;
         const GpuMesh& gm = it->second;
+        const GLuint wanted = gm.composite ? composite : plain;
+        if (wanted != current) {
+            g.UseProgram(wanted);
+            current = wanted;
+        }
         g.BindVertexArray(gm.vao);
         g.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
         const std::size_t base = batch.first * sizeof(InstanceData);
@@ -751,6 +895,7 @@ void Renderer::Impl::draw_batches(const BatchBuilder& b, bool transparent, bool 
         }
         stats.triangles += static_cast<long long>(gm.index_count / 3) * static_cast<long long>(batch.count);
     }
+    if (current != plain) g.UseProgram(plain);
 }
 
 bool Renderer::Impl::shadow_pass(const Camera& camera, RenderWorld& world, const RenderSettings& settings,
@@ -818,8 +963,15 @@ bool Renderer::Impl::shadow_pass(const Camera& camera, RenderWorld& world, const
     g.Disable(GL_CULL_FACE);
     g.Enable(GL_POLYGON_OFFSET_FILL);
     g.PolygonOffset(1.5f, 2.0f);
-    g.UseProgram(shadow_program.id);
-    g.UniformMatrix4fv(shadow_program.view_proj, 1, GL_FALSE, glm::value_ptr(light_vp));
+    for (const ProgramShadow* sp : {&shadow_pieces_program, &shadow_program}) {
+        g.UseProgram(sp->id);
+        g.UniformMatrix4fv(sp->view_proj, 1, GL_FALSE, glm::value_ptr(light_vp));
+        g.Uniform1i(sp->pieces, 3);
+    }
+    upload_pieces();
+    g.ActiveTexture(kPieceTextureUnit);
+    g.BindTexture(GL_TEXTURE_2D, piece_texture);
+    g.ActiveTexture(GL_TEXTURE0);
     upload_instances(shadow_batches);
     draw_batches(shadow_batches, false, true);
     g.Disable(GL_POLYGON_OFFSET_FILL);
@@ -892,6 +1044,29 @@ void Renderer::Impl::draw_particles(RenderWorld& world, const Camera& camera, co
     stats.triangles += 2 * static_cast<long long>(particle_instances.size());
 }
 
+void Renderer::Impl::set_scene_uniforms(const ProgramScene& p, const View& view, const RenderSettings& settings,
+                                        const glm::mat4& shadow_matrix, float shadow_texel_world, bool shadows,
+                                        glm::vec3 fog) {
+    const GlApi& g = gl;
+    g.UseProgram(p.id);
+    g.UniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view.view_proj));
+    g.UniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+    g.Uniform1f(p.shadow_normal_offset, shadow_texel_world * 1.5f);
+    set_vec3(g, p.camera_position, view.eye);
+    const float sun_len = glm::length(settings.sun_direction);
+    set_vec3(g, p.to_sun, sun_len > 0.0f ? -settings.sun_direction / sun_len : glm::vec3(0.0f));
+    set_vec3(g, p.sun_color, settings.sun_color);
+    set_vec3(g, p.ambient_sky, settings.ambient_color);
+    set_vec3(g, p.ambient_ground, settings.ambient_ground_color);
+    set_vec3(g, p.fog_color, settings.fog_color);
+    set_vec3(g, p.fog, fog);
+    g.Uniform1i(p.shadows, shadows ? 1 : 0);
+    g.Uniform1f(p.shadow_strength, std::clamp(settings.shadow_strength, 0.0f, 1.0f));
+    g.Uniform1f(p.shadow_texel, shadows ? 1.0f / static_cast<float>(shadow_size) : 0.0f);
+    g.Uniform1i(p.shadow_map, 0);
+    g.Uniform1i(p.pieces, 3);
+}
+
 void Renderer::Impl::render_camera(Camera& camera, RenderWorld& world, const RenderSettings& settings,
                                    glm::ivec2 size) {
     const glm::ivec4 rect = camera.pixel_rect(size);
@@ -920,6 +1095,8 @@ void Renderer::Impl::render_camera(Camera& camera, RenderWorld& world, const Ren
     }
     const glm::vec3 fog(fog_start, fog_end, settings.fog_enabled ? 1.0f : 0.0f);
 
+    piece_texels.clear();
+    pieces_dirty = false;
     collect(batches, world, camera, view, false, view.frustum);
     glm::mat4 shadow_matrix(1.0f);
     float shadow_texel_world = 0.0f;
@@ -948,23 +1125,11 @@ void Renderer::Impl::render_camera(Camera& camera, RenderWorld& world, const Ren
     }
 
     if (!batches.batches().empty()) {
-        const ProgramScene& p = scene_program;
-        g.UseProgram(p.id);
-        g.UniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view.view_proj));
-        g.UniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
-        g.Uniform1f(p.shadow_normal_offset, shadow_texel_world * 1.5f);
-        set_vec3(g, p.camera_position, view.eye);
-        const float sun_len = glm::length(settings.sun_direction);
-        set_vec3(g, p.to_sun, sun_len > 0.0f ? -settings.sun_direction / sun_len : glm::vec3(0.0f));
-        set_vec3(g, p.sun_color, settings.sun_color);
-        set_vec3(g, p.ambient_sky, settings.ambient_color);
-        set_vec3(g, p.ambient_ground, settings.ambient_ground_color);
-        set_vec3(g, p.fog_color, settings.fog_color);
-        set_vec3(g, p.fog, fog);
-        g.Uniform1i(p.shadows, shadows ? 1 : 0);
-        g.Uniform1f(p.shadow_strength, std::clamp(settings.shadow_strength, 0.0f, 1.0f));
-        g.Uniform1f(p.shadow_texel, shadows ? 1.0f / static_cast<float>(shadow_size) : 0.0f);
-        g.Uniform1i(p.shadow_map, 0);
+        set_scene_uniforms(scene_pieces_program, view, settings, shadow_matrix, shadow_texel_world, shadows, fog);
+        set_scene_uniforms(scene_program, view, settings, shadow_matrix, shadow_texel_world, shadows, fog);
+        upload_pieces();
+        g.ActiveTexture(kPieceTextureUnit);
+        g.BindTexture(GL_TEXTURE_2D, piece_texture);
         g.ActiveTexture(GL_TEXTURE0);
         g.BindTexture(GL_TEXTURE_2D, shadows ? shadow_texture : dummy_shadow);
 
@@ -990,6 +1155,8 @@ void Renderer::Impl::render_camera(Camera& camera, RenderWorld& world, const Ren
         g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         draw_batches(batches, true, false);
     }
+    g.ActiveTexture(kPieceTextureUnit);
+    g.BindTexture(GL_TEXTURE_2D, 0);
     g.ActiveTexture(GL_TEXTURE0);
     g.BindTexture(GL_TEXTURE_2D, 0);
     draw_particles(world, camera, settings, view, fog);

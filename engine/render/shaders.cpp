@@ -11,6 +11,9 @@ namespace shaders {
 
 // Attribute locations: 0 position, 1 normal, 2 colour (per vertex);
 // 3..5 world matrix rows, 6 material colour, 7 x = emission (per instance).
+// Composite meshes (built with PIECES defined) add 8, the vertex's piece, and
+// read each piece's rows and colour (rgb, a = emission) from u_pieces: four
+// texels a piece from texel i_params.y on, 1024 texels a row.
 const char* const scene_vertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -20,6 +23,11 @@ layout(location = 4) in vec4 i_row1;
 layout(location = 5) in vec4 i_row2;
 layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_params;
+#ifdef PIECES
+layout(location = 8) in float a_piece;
+uniform highp sampler2D u_pieces;
+vec4 piece_texel(int i) { return texelFetch(u_pieces, ivec2(i & 1023, i >> 10), 0); }
+#endif
 
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
@@ -32,17 +40,28 @@ out float v_emission;
 out vec4 v_shadow;
 
 void main() {
+    vec4 row0 = i_row0, row1 = i_row1, row2 = i_row2, color = i_color;
+    float emission = i_params.x;
+#ifdef PIECES
+    int at = int(i_params.y + 0.5) + int(a_piece + 0.5) * 4;
+    row0 = piece_texel(at);
+    row1 = piece_texel(at + 1);
+    row2 = piece_texel(at + 2);
+    vec4 own = piece_texel(at + 3);
+    color = i_color * vec4(own.rgb, 1.0);
+    emission = own.a;
+#endif
     vec4 p = vec4(a_position, 1.0);
-    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    vec3 world = vec3(dot(row0, p), dot(row1, p), dot(row2, p));
     // Cofactors of the linear part turn normals right under any scale.
-    mat3 m = transpose(mat3(i_row0.xyz, i_row1.xyz, i_row2.xyz));
+    mat3 m = transpose(mat3(row0.xyz, row1.xyz, row2.xyz));
     vec3 n = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * a_normal;
     float len = length(n);
     n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
     v_world = world;
     v_normal = n;
-    v_color = a_color * i_color;
-    v_emission = i_params.x;
+    v_color = a_color * color;
+    v_emission = emission;
     v_shadow = u_shadow_matrix * vec4(world + n * u_shadow_normal_offset, 1.0);
     gl_Position = u_view_proj * vec4(world, 1.0);
 }
@@ -111,10 +130,23 @@ layout(location = 0) in vec3 a_position;
 layout(location = 3) in vec4 i_row0;
 layout(location = 4) in vec4 i_row1;
 layout(location = 5) in vec4 i_row2;
+layout(location = 7) in vec4 i_params;
 uniform mat4 u_view_proj;
+#ifdef PIECES
+layout(location = 8) in float a_piece;
+uniform highp sampler2D u_pieces;
+vec4 piece_texel(int i) { return texelFetch(u_pieces, ivec2(i & 1023, i >> 10), 0); }
+#endif
 void main() {
+    vec4 row0 = i_row0, row1 = i_row1, row2 = i_row2;
+#ifdef PIECES
+    int at = int(i_params.y + 0.5) + int(a_piece + 0.5) * 4;
+    row0 = piece_texel(at);
+    row1 = piece_texel(at + 1);
+    row2 = piece_texel(at + 2);
+#endif
     vec4 p = vec4(a_position, 1.0);
-    gl_Position = u_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+    gl_Position = u_view_proj * vec4(dot(row0, p), dot(row1, p), dot(row2, p), 1.0);
 }
 )";
 
@@ -295,6 +327,14 @@ GLuint compile(const GlApi& gl, Log& log, std::string_view name, GLenum stage, c
 }
 
 }  // namespace
+
+std::string shader_with_define(const char* source, std::string_view name) {
+    std::string s(source);
+    const std::size_t eol = s.find('\n');
+    const std::size_t at = eol == std::string::npos ? s.size() : eol + 1;
+    s.insert(at, "#define " + std::string(name) + "\n");
+    return s;
+}
 
 GLuint build_program(const GlApi& gl, Log& log, std::string_view name, const char* vertex_source,
                      const char* fragment_source) {

@@ -1,5 +1,6 @@
 #pragma once
 // GLSL ES 3.00 sources of the renderer's programs, and building them.
+#include <string>
 #include <string_view>
 
 #include "engine/render/gl_api.hpp"
@@ -20,6 +21,9 @@ extern const char* const particle_fragment;
 extern const char* const ui_vertex;
 extern const char* const ui_fragment;
 }  // namespace shaders
+
+// The source with `#define NAME` after its #version line.
+std::string shader_with_define(const char* source, std::string_view name);
 
 // Compiles and links one program; on failure logs which program and stage
 // failed with the driver's message, and returns 0.

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "content/people/figure.hpp"
+#include "content/people/pedestrian.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/core/game_object.hpp"
@@ -22,7 +24,10 @@
 #include "engine/platform/frame_drawer.hpp"
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/core/random.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/composite_renderer.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_settings.hpp"
 #include "tests/content/city/city_test_support.hpp"
@@ -127,6 +132,99 @@ TEST_F(CityLookGL, FirstViewStaysWithinItsDrawCallBudget) {
     EXPECT_LE(s.draw_calls, 200) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
     EXPECT_LE(s.triangles, 320'000) << "shadow pass and minimap included";
     EXPECT_GT(s.shadow_draw_calls, 0) << "the top quality level has sun shadows";
+}
+
+// A crowd ahead of the start view: `count` people in rows from 4 m to 90 m
+// out, so some are near, some in the middle band and some far (stand-ins),
+// each in one of the wardrobe's looks. Returns their figures.
+std::vector<Figure*> place_crowd(testing::Harness& h, const CityLayout& c, int count) {
+    const Viewpoint v = start_view(c);
+    glm::vec3 f = v.target - v.eye;
+    f.y = 0.0f;
+    f = glm::normalize(f);
+    const glm::vec3 side(f.z, 0.0f, -f.x);
+    Random random(5);
+    std::vector<Figure*> figures;
+    for (int i = 0; i < count; ++i) {
+        const float along = 4.0f + 86.0f * float(i) / float(count);
+        const float across = (random.value() - 0.5f) * along * 0.7f;
+        const glm::vec3 at = v.eye + f * along + side * across;
+        const float ground = sample_surface(c, {at.x, at.z}).height;
+        GameObject& person =
+            make_pedestrian(h.scene(), random_wardrobe_look(random), {at.x, ground, at.z}, random.range(0.0f, 360.0f));
+        figures.push_back(person.find_descendant("model")->get_component<Figure>());
+    }
+    return figures;
+}
+
+// Everyone in the city (its own passers-by too) shown or hidden.
+void show_people(testing::Harness& h, bool shown) {
+    for (Figure* f : h.scene().find_components<Figure>(true)) f->game_object().set_active(shown);
+}
+
+// People are drawn through shared composite meshes: however many looks a
+// crowd wears and however many of them are near, in the middle or far, its
+// parts take a few instanced calls in the view and in the shadows.
+TEST_F(CityLookGL, TwoHundredPeopleInViewAddFewDrawCalls) {
+    const CityLayout& c = city_test::shipped_city();
+    const std::vector<Figure*> crowd = place_crowd(h, c, 200);
+    // Into their detail bands, the camera where the view puts it.
+    for (int i = 0; i < 10; ++i) {
+        draw_from(start_view(c));
+        h.step(1);
+    }
+    std::array<int, 3> bands{};
+    for (Figure* f : crowd) ++bands[static_cast<std::size_t>(f->animator()->detail_band())];
+    EXPECT_GT(bands[0], 10) << "near";
+    EXPECT_GT(bands[1], 10) << "middle";
+    EXPECT_GT(bands[2], 10) << "far";
+
+    draw_from(start_view(c));
+    const FrameStats with = drawer.stats();
+    show_people(h, false);
+    draw_from(start_view(c));
+    const FrameStats without = drawer.stats();
+    RecordProperty("people_draw_calls", with.draw_calls - without.draw_calls);
+    EXPECT_GT(with.instances, without.instances + 150) << "the crowd is in view";
+    EXPECT_LE(with.draw_calls - without.draw_calls, 15)
+        << with.shadow_draw_calls - without.shadow_draw_calls << " of them into shadows";
+}
+
+// Drawn together, people look exactly as their parts drawn one by one:
+// every part at its own place in its own colour, near and far.
+TEST_F(CityLookGL, PeopleDrawnTogetherLookAsTheirPartsDrawnOneByOne) {
+    const CityLayout& c = city_test::shipped_city();
+    const std::vector<Figure*> crowd = place_crowd(h, c, 60);
+    for (int i = 0; i < 10; ++i) {
+        draw_from(start_view(c));
+        h.step(1);
+    }
+    // One waves a phone about: a part shown by a pose.
+    crowd[2]->animator()->set_bool("phone", true);
+    h.step(40);
+    const Image together = draw_from(start_view(c));
+    const int together_calls = drawer.stats().draw_calls;
+    for (Figure* f : h.scene().find_components<Figure>(true))
+        f->game_object().get_component<CompositeRenderer>()->set_enabled(false);
+    const Image apart = draw_from(start_view(c));
+    EXPECT_GT(drawer.stats().draw_calls, together_calls + 20) << "drawn part by part this time";
+    ASSERT_EQ(together.rgba.size(), apart.rgba.size());
+    int differ = 0, people = 0;
+    const Image bare = [&] {
+        show_people(h, false);
+        return draw_from(start_view(c));
+    }();
+    for (std::size_t i = 0; i + 3 < together.rgba.size(); i += 4) {
+        bool person = false, off = false;
+        for (std::size_t k = 0; k < 3; ++k) {
+            person = person || together.rgba[i + k] != bare.rgba[i + k];
+            off = off || std::abs(int(together.rgba[i + k]) - int(apart.rgba[i + k])) > 2;
+        }
+        people += person;
+        differ += off;
+    }
+    EXPECT_GT(people, 2000) << "the crowd covers pixels";
+    EXPECT_LE(differ, people / 200) << "of " << people << " pixels the crowd covers";
 }
 
 // The city is drawn in cells: a shorter draw distance leaves whole far cells

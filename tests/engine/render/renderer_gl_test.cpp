@@ -11,6 +11,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/composite_renderer.hpp"
 #include "engine/render/instanced_mesh_renderer.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
@@ -315,6 +316,68 @@ TEST_F(RenderGLScene, InstancedRendererCullsByGroupAndBatchesWithMeshRenderers) 
     EXPECT_LE(st.shadow_draw_calls, 1);
     EXPECT_TRUE(trees->was_visible());
     EXPECT_GT(im.width, 0);
+}
+
+// Three jointed things of a body and two arms (one mesh shown twice) drawn
+// through one composite: one call for all of them, every member at its own
+// place in its own colour, a hidden member not drawn, and a member whose mesh
+// is no piece drawn on its own; the same picture as their members drawn one
+// by one once the composites are disabled.
+TEST_F(RenderGLScene, CompositeDrawsEveryMemberInOneCallAsTheyWouldBeDrawnAlone) {
+    Harness h;
+    Camera* cam = nullptr;
+    auto body = box_mesh(glm::vec3(-0.5f, 0, -0.5f), glm::vec3(0.5f, 2, 0.5f), glm::vec4(1));
+    auto arm = box_mesh(glm::vec3(-0.15f, -1, -0.15f), glm::vec3(0.15f, 0, 0.15f), glm::vec4(1));
+    auto odd = box_mesh(glm::vec3(-0.2f), glm::vec3(0.2f), glm::vec4(1));
+    auto composite = std::make_shared<CompositeMesh>(std::vector<std::shared_ptr<Mesh>>{body, arm, arm});
+    std::vector<CompositeRenderer*> things;
+    std::vector<GameObject*> right_arms;
+    h.load_fixture([&](Scene& s) {
+        lit_stage(s, &cam);
+        for (int i = 0; i < 3; ++i) {
+            GameObject& root = s.create_object("thing");
+            root.transform().set_position({float(i) * 3.0f - 3.0f, -1.0f, 12.0f});
+            root.transform().set_euler_angles({0, float(i) * 20.0f, 0});
+            CompositeRenderer& drawn = root.add_component<CompositeRenderer>();
+            drawn.add_composite(composite);
+            auto member = [&](const char* name, std::shared_ptr<Mesh> mesh, glm::vec3 at, glm::vec3 color) {
+                GameObject& o = s.create_object(name, &root);
+                o.transform().set_local_position(at);
+                o.transform().set_local_euler_angles({float(i) * 25.0f, 0, 0});
+                MeshRenderer& r = o.add_component<MeshRenderer>(std::move(mesh));
+                r.material().color = glm::vec4(color, 1.0f);
+                drawn.add_member(r);
+                return &o;
+            };
+            member("body", body, {0, 0, 0}, {0.8f, 0.2f, 0.2f});
+            member("arm_l", arm, {-0.7f, 1.9f, 0}, {0.2f, 0.8f, 0.2f});
+            right_arms.push_back(member("arm_r", arm, {0.7f, 1.9f, 0}, {0.2f, 0.2f, 0.8f + 0.05f * float(i)}));
+            member("odd", odd, {0, 2.4f, 0}, {0.9f, 0.9f, 0.2f});
+            things.push_back(&drawn);
+        }
+        right_arms[0]->set_active(false);
+    });
+    renderer.set_quality(1);
+    const Image together = draw(h.scene());
+    const FrameStats st = renderer.stats();
+    EXPECT_EQ(st.draw_calls, 3) << "sky, the composite and the odd boxes";
+    EXPECT_EQ(st.instances, 6);
+    // The arms of thing 1 are both there, each in its colour; thing 0's right arm is not.
+    const glm::ivec2 right1 = screen_of(*cam, right_arms[1]->transform().position() + glm::vec3(0, -0.5f, 0));
+    const glm::ivec2 right0 = screen_of(*cam, right_arms[0]->transform().position() + glm::vec3(0, -0.5f, 0));
+    EXPECT_GT(pixel(together, right1.x, right1.y).b, 0.3f);
+    EXPECT_LT(pixel(together, right1.x, right1.y).r, 0.2f);
+    const glm::vec3 sky_or_not = pixel(together, right0.x, right0.y);
+    EXPECT_FALSE(near_colour(sky_or_not, pixel(together, right1.x, right1.y), 0.1f)) << "a hidden member is not drawn";
+
+    for (CompositeRenderer* t : things) t->set_enabled(false);
+    const Image apart = draw(h.scene());
+    EXPECT_EQ(renderer.stats().draw_calls, 4) << "sky, bodies, arms, odd boxes";
+    ASSERT_EQ(together.rgba.size(), apart.rgba.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < together.rgba.size(); ++i)
+        differ += std::abs(int(together.rgba[i]) - int(apart.rgba[i])) > 2;
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(RenderGLScene, CamerasDrawInDepthOrderIntoTheirViewports) {

@@ -21,7 +21,7 @@ void DanceHold::late_update() {
         }
     }
     if (playing_ != 0) {
-        left_ -= static_cast<float>(clock().delta_time());
+        left_clock_.tick(left_, clock().delta_ns());
         const bool still = left_ > 0.0f;
         animator->set_bool(kDances[playing_ - 1], still);
         if (!still) playing_ = 0;

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
@@ -30,6 +31,7 @@ private:
     std::array<bool, 3> was_on_{};
     int playing_ = 0;
     float left_ = 0.0f;
+    Countdown left_clock_;
 };
 
 }  // namespace talmesa

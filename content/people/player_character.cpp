@@ -13,6 +13,7 @@
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/vector_raster.hpp"
+#include "game/control/GameControl.hpp"
 #include "game/world/names.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/character/player_walk_input.hpp"
@@ -83,9 +84,16 @@ WalkControls make_walk_controls(Scene& scene, GameObject& canvas, PlayerWalkInpu
     out.crouch =
         &icon_button(scene, "crouch_button", canvas, std::make_shared<Image>(crouch_icon(128)), {-195, 350}, 150);
     input.stick = stick;
-    input.jump_button = *out.jump;
+    // The jump button leaves its presses with the control hub, bound where the hub is made.
     input.crouch_button = *out.crouch;
     return out;
+}
+
+void send_jumps_to(const WalkControls& controls, GameControl& hub) {
+    if (!controls.jump) return;
+    controls.jump->on_press.add([h = Handle<GameControl>(&hub)] {
+        if (h) h->Jumping();
+    });
 }
 
 Image jump_icon(int size_px) {

@@ -30,14 +30,20 @@ GameObject& make_player_character(Scene& scene, Gender gender, glm::vec3 feet, f
 // camera behind `player`, and points the player's input at it.
 WalkingCamera& make_walking_camera(GameObject& camera, GameObject& player);
 
+class GameControl;
+
 struct WalkControls {
     TouchStick* stick = nullptr;
     Button* jump = nullptr;
     Button* crouch = nullptr;
 };
 // The touch controls on `canvas`: the stick under the left thumb, jump and
-// above it crouch under the right, clear of the corners; bound to `input`.
+// above it crouch under the right, clear of the corners; the stick and crouch
+// bound to `input`.
 WalkControls make_walk_controls(Scene& scene, GameObject& canvas, PlayerWalkInput& input);
+// The jump button asks the control hub for a jump, as the other buttons ask it
+// for theirs; the character takes the request from there.
+void send_jumps_to(const WalkControls& controls, GameControl& hub);
 
 // The buttons' pictures, white on clear, drawn as shapes.
 Image jump_icon(int size_px);

@@ -191,6 +191,7 @@ void build_city_scene(Scene& scene) {
     hud.open_parts_button->on_click.add([h = Handle<GameControl>(&hub)] {
         if (h) h->Open_Car_Elements();
     });
+    send_jumps_to(hud.walk, hub);
 
     // The world controller: who plays, where things were, saving.
     GameObject& world_object = scene.create_object("Game_controller");

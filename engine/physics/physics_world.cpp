@@ -828,6 +828,12 @@ void PhysicsWorld::sync_transforms() {
         b.owner_version = version;
         const btTransform pose = pose_of(owner) * b.offset;
         b.object->setWorldTransform(pose);
+        // A body whose place went out of range (a NaN from a blow-up) was taken
+        // out of the simulation by Bullet for good; put somewhere real, it is back.
+        const btVector3& at = pose.getOrigin();
+        if (b.object->getActivationState() == DISABLE_SIMULATION && std::isfinite(at.x()) && std::isfinite(at.y()) &&
+            std::isfinite(at.z()))
+            b.object->forceActivationState(b.dynamic ? ACTIVE_TAG : DISABLE_DEACTIVATION);
         if (!b.dynamic) continue;  // Bullet takes a kinematic body's velocity from the move
         // A dynamic body was put somewhere.
         b.object->setInterpolationWorldTransform(pose);

@@ -18,16 +18,13 @@
 namespace talmesa {
 
 namespace {
-constexpr float kStopEnds = 0.1f;
-constexpr float kTalkCue = 0.2f;
-constexpr float kTalkEnds = 0.1f;
+// Seconds left at which a stop ends, a talk gives its cue and ends.
+constexpr double kStopEnds = 0.1;
+constexpr double kTalkCue = 0.2;
+constexpr double kTalkEnds = 0.1;
 constexpr float kSteerShare = 0.5f;
 constexpr float kIdleVelocity = 0.1f;
 constexpr std::uint16_t kTargetAreaMask = 1;
-// Timers count down in float seconds while game time is whole nanoseconds:
-// the slack lets a timer that should reach its end on this frame do so
-// despite float rounding, and is far below any frame's length.
-constexpr float kTimerSlack = 1e-5f;
 
 constexpr std::array<std::string_view, 8> kTalkGestures = {"talk_anim01", "talk_anim02", "talk_anim03", "talk_anim04",
                                                            "talk_anim05", "talk_anim06", "talk_anim07", "talk_anim08"};
@@ -68,7 +65,7 @@ void AICharacterControl::update() {
     Animator* anim = m_AnimController.get();
 
     if (action_timer > 0.0f) {
-        action_timer -= dt;
+        action_clock_.tick(action_timer, clock().delta_ns());
         if (near_car) {
             // Kept upright: only the heading follows the car.
             if (GameObject* car = near_auto.get()) {
@@ -77,7 +74,7 @@ void AICharacterControl::update() {
                     transform().set_rotation(glm::angleAxis(std::atan2(to.x, to.z), glm::vec3(0, 1, 0)));
             }
         }
-        if (action_timer <= kStopEnds + kTimerSlack) {
+        if (action_clock_.nanos() <= to_nanos(kStopEnds)) {
             if (a) {
                 a->set_stopped(false);
                 a->set_speed(fear ? kRunSpeed : kWalkSpeed);
@@ -92,14 +89,14 @@ void AICharacterControl::update() {
     }
 
     if (talk_timer > 0.0f) {
-        talk_timer -= dt;
-        if (talk_timer <= kTalkCue + kTimerSlack) {
+        talk_clock_.tick(talk_timer, clock().delta_ns());
+        if (talk_clock_.nanos() <= to_nanos(kTalkCue)) {
             if (a) {
                 a->set_stopped(false);
                 a->set_speed(kWalkSpeed);
             }
             if (anim) anim->set_bool("talk_stop", true);
-            if (talk_timer <= kTalkEnds + kTimerSlack) {
+            if (talk_clock_.nanos() <= to_nanos(kTalkEnds)) {
                 if (anim) anim->set_bool("talk_stop", false);
                 talk_timer = 0.0f;
                 talk_mode = false;

@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/physics/physics_world.hpp"
 
@@ -78,6 +79,8 @@ protected:
     Routine Talk_mode_active();
 
 private:
+    // action_timer and talk_timer, counted in whole nanoseconds of frame time.
+    Countdown action_clock_, talk_clock_;
     glm::vec3 GetRandomTargetPoint();
     void set_agent(NavMeshAgent* a);
     void set_character(CharacterWalker* c);

@@ -45,4 +45,10 @@ GameObject* ControlHubLink::get_in_button() const {
     return h ? h->getInVehicle.get() : nullptr;
 }
 
+bool ControlHubLink::take_jump() {
+    if (!GameControl::jump) return false;
+    GameControl::jump = false;
+    return true;
+}
+
 }  // namespace talmesa

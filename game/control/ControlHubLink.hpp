@@ -3,13 +3,14 @@
 // on the same object and answers from its values, so the kit needs nothing of
 // the game but this interface.
 #include "engine/core/component.hpp"
+#include "kits/character/jump_request.hpp"
 #include "kits/vehicle/control_hub.hpp"
 
 namespace talmesa {
 
 class GameControl;
 
-class ControlHubLink : public Component, public VehicleControlHub {
+class ControlHubLink : public Component, public VehicleControlHub, public JumpRequests {
 public:
     int control_mode() const override;
     float accel_forward() const override;
@@ -23,6 +24,8 @@ public:
     bool open_element() const override;
     void set_trigger_number(int n) override;
     GameObject* get_in_button() const override;
+    // The character kit takes the hub's jump request, and so clears it.
+    bool take_jump() override;
 
 private:
     GameControl* hub() const;

@@ -114,7 +114,7 @@ void GameControl::Open_Car_Elements() {
 }
 
 void GameControl::update() {
-    drivingTimer = std::max(0.0f, drivingTimer - clock().delta_time());
+    driving_lock_.tick(drivingTimer, clock().delta_ns());
     button_and_triggers();
     closing_all();
     single_swing();
@@ -151,7 +151,7 @@ void GameControl::button_and_triggers() {
 void GameControl::closing_all() {
     if (!close_all_elements) return;
     show(button_open_carElements, false);
-    close_all_elements_timer -= clock().delta_time();
+    closing_all_.tick(close_all_elements_timer, clock().delta_ns());
     for (const PartInfo& p : kParts)
         if (this->*p.open) turn_part(p, p.closed, kCloseAllSpeed);
     if (close_all_elements_timer <= 0.0f) {
@@ -164,7 +164,7 @@ void GameControl::closing_all() {
 void GameControl::single_swing() {
     if (!open_element) return;
     show(button_open_carElements, false);
-    open_element_timer -= clock().delta_time();
+    swinging_.tick(open_element_timer, clock().delta_ns());
     const int n = opencar_trigger_control;
     if (n >= 1 && n <= 5) {
         current_trigger = n;

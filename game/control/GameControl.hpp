@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
@@ -93,6 +94,8 @@ private:
     // Boot, bonnet, front right, back right, back left: trigger numbers 1 to 5.
     static const std::array<PartInfo, 5> kParts;
     std::string label_buffer_;
+    // The three timers above, counted in whole nanoseconds of frame time.
+    Countdown driving_lock_, closing_all_, swinging_;
 
     Routine Check_camera_and_car_distance();
     Routine Check_camera_and_car_distance2();

@@ -15,8 +15,7 @@ void MoneySpawnPoint::start() {
 
 void MoneySpawnPoint::update() {
     if (!new_spawn) return;
-    new_spawn_timer += static_cast<float>(clock().delta_time());
-    if (new_spawn_timer >= respawn_seconds) {
+    if (spawn_clock_.tick_up(new_spawn_timer, respawn_seconds, clock().delta_ns())) {
         spawn();
         // The timer stays; the next check sets it afresh.
         new_spawn = false;

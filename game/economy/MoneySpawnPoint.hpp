@@ -3,6 +3,7 @@
 // gone (taken, or removed by its own roll), a new one about two minutes later.
 // It looks for its coin only every 6 to 10 seconds; an idle frame is one flag test.
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
@@ -33,6 +34,7 @@ private:
 
     Handle<GameObject> this_money;
     float new_spawn_timer = 0.0f;
+    Countdown spawn_clock_;  // new_spawn_timer in whole nanoseconds
     bool new_spawn = false;
 };
 

@@ -80,8 +80,7 @@ void PickupPopup::place_label() {
 }
 
 void PickupPopup::update() {
-    age_ += clock().delta_time();
-    if (age_ >= lifetime) {
+    if (age_clock_.tick_up(age_, lifetime, clock().delta_ns())) {
         game_object().destroy();
         return;
     }

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
@@ -47,6 +48,7 @@ private:
     std::string text_;
     glm::vec4 color_ = kMoneyColor;
     float age_ = 0.0f;
+    Countdown age_clock_;
     Handle<GameObject> label_;
     // The perspective cameras that may be shown while it is up, looked for once.
     std::array<Handle<Camera>, 4> cameras_;

@@ -1,5 +1,6 @@
 #include "game/world/Game_controller.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "engine/audio/audio_source.hpp"
@@ -10,6 +11,8 @@
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
 #include "game/world/save_keys.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "kits/character/character_motor.hpp"
 #include "kits/character/walking_camera.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 
@@ -20,6 +23,18 @@ void show(const Handle<GameObject>& o, bool shown) {
     if (o) o->set_active(shown);
 }
 glm::vec3 local_euler(const GameObject& o) { return o.transform().local_euler_angles(); }
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Transform& t) {
+    const glm::quat q = t.rotation();
+    return finite(t.position()) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+           std::isfinite(q.w);
+}
+// A saved number that is no number (a save made after a physics blow-up) reads as absent.
+float saved_or(const PrefStore& store, FloatKey key, float lift = 0.0f) {
+    if (!store.has_key(key.name)) return key.absent;
+    const float v = store.get_float(key.name);
+    return std::isfinite(v) ? v + lift : key.absent;
+}
 }  // namespace
 
 void Game_controller::awake() { restore(); }
@@ -46,11 +61,10 @@ void Game_controller::restore() {
     choose_character();
 
     // The car: saved heights come back half a metre higher, so nothing starts in the road.
-    const float car_x = read(store, keys::maincar_posX);
-    const float car_y = store.has_key(keys::maincar_posY.name) ? store.get_float(keys::maincar_posY.name) + 0.5f
-                                                               : keys::maincar_posY.absent;
-    const float car_z = read(store, keys::maincar_posZ);
-    const float car_heading = read(store, keys::maincar_rotY);
+    const float car_x = saved_or(store, keys::maincar_posX);
+    const float car_y = saved_or(store, keys::maincar_posY, 0.5f);
+    const float car_z = saved_or(store, keys::maincar_posZ);
+    const float car_heading = saved_or(store, keys::maincar_rotY);
     maincar_position = {car_x, car_y, car_z};
     maincar_rotation.y = car_heading;
     if (main_game_car) {
@@ -61,11 +75,10 @@ void Game_controller::restore() {
     const int in_car = read(store, keys::player_incar);
     point_player_spawn_near_car = scene().find("carpoint_player_spawn");
 
-    const float x = read(store, keys::player_posX);
-    const float y = store.has_key(keys::player_posY.name) ? store.get_float(keys::player_posY.name) + 0.5f
-                                                          : keys::player_posY.absent;
-    const float z = read(store, keys::player_posZ);
-    const float heading = read(store, keys::player_rotY);
+    const float x = saved_or(store, keys::player_posX);
+    const float y = saved_or(store, keys::player_posY, 0.5f);
+    const float z = saved_or(store, keys::player_posZ);
+    const float heading = saved_or(store, keys::player_rotY);
     player_position = {x, y, z};
     player_rotation.y = heading;
     if (main_game_player) {
@@ -128,18 +141,17 @@ void Game_controller::update() {
         // The icon marks the car while the player is on foot.
         minimap_car_icon->set_active(!car_follow_camera_enabled());
     }
-    const float dt = clock().delta_time();
+    const Nanos dt = clock().delta_ns();
     if (visible_button_teleport) {
-        visible_button_telep_timer += dt;
-        if (visible_button_telep_timer >= 10.0f) {
+        if (button_lock_.tick_up(visible_button_telep_timer, 10.0f, dt)) {
             visible_button_teleport = false;
             visible_button_telep_timer = 0.0f;
         }
     }
     if (visible_animation_backflash_car) {
-        visible_animation_backflash_car_timer += dt;
+        const bool over = backflash_.tick_up(visible_animation_backflash_car_timer, 5.0f, dt);
         show(minimap_car_backflash, true);
-        if (visible_animation_backflash_car_timer >= 5.0f) {
+        if (over) {
             visible_animation_backflash_car = false;
             visible_animation_backflash_car_timer = 0.0f;
         }
@@ -164,7 +176,10 @@ Routine Game_controller::Check_player_position() {
         PrefStore& store = prefs();
         if (main_game_player && main_game_car) {
             Transform& player = main_game_player->transform();
-            if (sample_player_place()) {
+            if (!finite(player)) {
+                // Seated, the player rides with the car, which is put back below.
+                if (!main_game_player->parent()) put_back_player();
+            } else if (sample_player_place()) {
                 if (player_position.y < -10.0f) player.set_local_position({player_position.x, kSafeHeight, player_position.z});
                 if (outside_city(player_position)) player.set_local_position(kPlayerSafePlace);
             }
@@ -178,9 +193,13 @@ Routine Game_controller::Check_player_position() {
         }
         if (main_game_car) {
             Transform& car = main_game_car->transform();
-            sample_car_place();
-            if (maincar_position.y < 15.0f) car.set_local_position({maincar_position.x, kSafeHeight, maincar_position.z});
-            if (outside_city(maincar_position)) car.set_local_position(kCarSafePlace);
+            if (!finite(car)) {
+                put_back_car();
+            } else {
+                sample_car_place();
+                if (maincar_position.y < 15.0f) car.set_local_position({maincar_position.x, kSafeHeight, maincar_position.z});
+                if (outside_city(maincar_position)) car.set_local_position(kCarSafePlace);
+            }
         }
         // What was found is saved, not what it was corrected to.
         save_car_place();
@@ -245,9 +264,41 @@ void Game_controller::HornOff() {
     if (horn_2) horn_2->stop();
 }
 
+glm::vec3 Game_controller::good_place(glm::vec3 recorded, float fall_below, glm::vec3 safe) {
+    if (!finite(recorded)) return safe;
+    if (recorded.y < fall_below) recorded.y = kSafeHeight;
+    return outside_city(recorded) ? safe : recorded;
+}
+
+void Game_controller::put_back_player() {
+    if (!main_game_player) return;
+    const glm::vec3 place = good_place(player_position, -10.0f, kPlayerSafePlace);
+    const float heading = std::isfinite(player_rotation.y) ? player_rotation.y : 0.0f;
+    GameObject& p = *main_game_player;
+    // The motor forgets the speed it blew up with.
+    if (auto* motor = p.get_component<CharacterMotor>()) motor->teleport(place, heading);
+    p.transform().set_local_position(place);
+    p.transform().set_local_euler_angles({0.0f, heading, 0.0f});
+}
+
+void Game_controller::put_back_car() {
+    if (!main_game_car) return;
+    const glm::vec3 place = good_place(maincar_position, 15.0f, kCarSafePlace);
+    const float heading = std::isfinite(maincar_rotation.y) ? maincar_rotation.y : 0.0f;
+    GameObject& car = *main_game_car;
+    car.transform().set_local_position(place);
+    car.transform().set_local_euler_angles({0.0f, heading, 0.0f});
+    if (auto* body = car.get_component<Rigidbody>()) {
+        body->set_velocity(glm::vec3(0.0f));
+        body->set_angular_velocity(glm::vec3(0.0f));
+    }
+}
+
 bool Game_controller::sample_player_place() {
     if (!main_game_player || !main_game_car) return false;
     const Transform& player = main_game_player->transform();
+    // What blew up is not taken: the last good place stays, to be saved and gone back to.
+    if (!finite(player)) return false;
     // Close to the car (or in it) nothing is recorded: the last place on foot stays.
     if (glm::distance(player.position(), main_game_car->transform().position()) <= 6.0f) return false;
     player_position = player.local_position();
@@ -256,7 +307,7 @@ bool Game_controller::sample_player_place() {
 }
 
 void Game_controller::sample_car_place() {
-    if (!main_game_car) return;
+    if (!main_game_car || !finite(main_game_car->transform())) return;
     maincar_position = main_game_car->transform().local_position();
     maincar_rotation = local_euler(*main_game_car);
 }

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
@@ -82,6 +83,13 @@ private:
     bool sample_player_place();
     void sample_car_place();
     static bool outside_city(glm::vec3 p);
+    // Where something that blew up (a position that is no number) goes: its
+    // last recorded place, repaired as a fall or a trip out of the city
+    // would be; the first-start place when nothing good was ever recorded.
+    static glm::vec3 good_place(glm::vec3 recorded, float fall_below, glm::vec3 safe);
+    void put_back_player();
+    void put_back_car();
+    Countdown button_lock_, backflash_;
 };
 
 }  // namespace talmesa

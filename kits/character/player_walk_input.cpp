@@ -79,6 +79,7 @@ void PlayerWalkInput::find_camera() {
 
 void PlayerWalkInput::start() {
     if (!motor) motor = game_object().get_component<CharacterMotor>();
+    if (!jump_requests) jump_requests = JumpRequestsRef::find(scene());
     find_camera();
 }
 
@@ -89,7 +90,11 @@ void PlayerWalkInput::update() {
     v = clamp_length(v, 1.0f);
 
     auto held = [](const Handle<Button>& b) { return b && b->active_and_enabled() && b->pressed(); };
-    jump_ = in.key(Key::space) || in.pad_button(PadButton::a) || held(jump_button);
+    // A request is a press of one frame; after one, the motor sees a release,
+    // so two requests in a row are two jumps.
+    const bool requested = !requested_ && jump_requests && jump_requests.get()->take_jump();
+    requested_ = requested;
+    jump_ = in.key(Key::space) || in.pad_button(PadButton::a) || requested;
     crouch_ = in.key(Key::left_ctrl) || in.key(Key::c) || in.pad_button(PadButton::b) || held(crouch_button);
 
     if (!camera) find_camera();

@@ -2,12 +2,15 @@
 // The player's walking controls, read each frame into the character's
 // motor: the keyboard (WASD or the arrows; Space jumps; Left Ctrl or C
 // crouches; Shift walks instead of running), a gamepad (left stick, A jumps,
-// B crouches) and the on-screen stick and buttons. Directions are taken
+// B crouches), the on-screen stick and crouch button, and the jump requests
+// the on-screen jump button leaves with the game's control hub (taken, and
+// so cleared, each frame the character walks: one press, one jump). Directions are taken
 // relative to the camera, flattened onto the ground: "up" walks away from it.
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "kits/character/jump_request.hpp"
 
 namespace talmesa {
 
@@ -26,8 +29,9 @@ public:
     Handle<GameObject> camera;
     // On-screen controls, set when the scene is assembled.
     Handle<TouchStick> stick;
-    Handle<Button> jump_button;
     Handle<Button> crouch_button;
+    // The hub that keeps jump requests; found in the scene when not given.
+    JumpRequestsRef jump_requests;
 
     float pad_dead_zone = 0.15f;
 
@@ -51,6 +55,7 @@ private:
 
     glm::vec3 direction_{0.0f};
     bool jump_ = false;
+    bool requested_ = false;  // the last frame's jump came from a request
     bool crouch_ = false;
 };
 

@@ -264,7 +264,8 @@ void VehicleEntry::update() {
             }
             break;
         case State::entering: {
-            entry_time_ += dt;
+            const bool seated_now =
+                entry_clock_.tick_up(entry_time_, std::max(walk_to_door_seconds, door_swing_seconds), clock().delta_ns());
             GameObject* c = car_.get();
             const GameObject* spawn = c ? c->find_descendant(car_names::player_spawn) : nullptr;
             if (spawn) {
@@ -273,7 +274,7 @@ void VehicleEntry::update() {
                 transform().set_position_and_rotation(glm::mix(entry_from_, spawn->transform().position(), t),
                                                       glm::angleAxis(glm::radians(heading), glm::vec3(0, 1, 0)));
             }
-            if (entry_time_ >= std::max(walk_to_door_seconds, door_swing_seconds)) finish_entry();
+            if (seated_now) finish_entry();
             break;
         }
         case State::seated:

@@ -23,6 +23,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 #include "kits/vehicle/control_hub.hpp"
 
@@ -90,6 +91,7 @@ private:
     bool in_sea_ = false;
     Handle<GameObject> car_;
     float entry_time_ = 0.0f;
+    Countdown entry_clock_;
     glm::vec3 entry_from_{0.0f};
     float door_open_ = 0.0f;    // 0 shut .. 1 open, as drawn
     float door_target_ = 0.0f;  // where it is swinging to

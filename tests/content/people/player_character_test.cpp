@@ -14,6 +14,8 @@
 #include "engine/ui/touch_stick.hpp"
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/control/ControlHubLink.hpp"
+#include "game/control/GameControl.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/character/player_walk_input.hpp"
 #include "kits/character/walking_camera.hpp"
@@ -42,6 +44,10 @@ struct CharacterPlayerTest : ::testing::Test {
             cam = &make_walking_camera(camera, *player);
             GameObject& canvas = make_canvas(s, "walk_ui");
             controls = make_walk_controls(s, canvas, *player->get_component<PlayerWalkInput>());
+            // The control hub keeps the button's jump requests, as in the city.
+            GameObject& hub = s.create_object("GameControl");
+            send_jumps_to(controls, hub.add_component<GameControl>());
+            hub.add_component<ControlHubLink>();
         });
         h.step(3);
     }

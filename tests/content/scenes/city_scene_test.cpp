@@ -6,6 +6,8 @@
 #include "content/scenes/location_caption.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/physics/box_collider.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "game/control/GameControl.hpp"
 #include "kits/character/character_motor.hpp"
@@ -199,6 +201,43 @@ TEST(CitySceneDriving, GetInDriveTwoHundredMetresAndGetOut) {
     EXPECT_FALSE(entry->seated());
     EXPECT_FALSE(GameControl::driving);
     EXPECT_LT(glm::distance(d.player->transform().position(), d.car->transform().position()), 4.0f);
+}
+
+// The on-screen jump button asks the control hub; the character takes the
+// request, and a request made in the car waits for the walk after getting out.
+TEST(CitySceneDriving, TheJumpButtonGoesThroughTheHubAndARequestWaitsThroughTheDrive) {
+    Drive d;
+    auto& motor = *d.player->get_component<CharacterMotor>();
+    Input& in = d.h.engine().input();
+    in.set_screen_size({1280, 720});
+    d.h.step();
+    UiSystem& ui = d.h.scene().system<UiSystem>();
+    const auto button = ui.screen_rect(d.h.get("jump_button"));
+    ASSERT_TRUE(button.has_value());
+    const int before = motor.jump_count();
+    in.pointer_down(Pointer::kMouse, button->center());  // a mouse click leaves the keys driving
+    d.h.step();
+    EXPECT_FALSE(GameControl::jump) << "taken on the frame of the press";
+    d.h.step(20);  // held: one press, one jump
+    in.pointer_up(Pointer::kMouse, button->center());
+    d.h.step_seconds(1.5);
+    EXPECT_EQ(motor.jump_count(), before + 1);
+
+    d.walk_to_handle();
+    d.press(Key::f);
+    d.h.step_seconds(3.0);
+    auto* entry = d.player->get_component<VehicleEntry>();
+    ASSERT_TRUE(entry->seated());
+    GameControl::manager->Jumping();
+    d.h.step_seconds(2.0);
+    EXPECT_TRUE(GameControl::jump) << "nobody walks to take it";
+    EXPECT_EQ(motor.jump_count(), before + 1);
+
+    d.press(Key::f);
+    d.h.step_seconds(2.0);
+    ASSERT_FALSE(entry->seated());
+    EXPECT_FALSE(GameControl::jump);
+    EXPECT_EQ(motor.jump_count(), before + 2) << "the waiting request is the first jump on foot";
 }
 
 }  // namespace

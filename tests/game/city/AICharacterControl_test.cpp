@@ -147,14 +147,12 @@ TEST_F(PedestrianTest, StopEndsOnTheFrameItReachesItsEnd) {
 TEST_F(PedestrianTest, TimerComingToExactlyATenthEndsTheStop) {
     Probe& p = person();
     h.step();
-    const float dt = h.engine().clock().delta_time();
-    float t = 0.1f + dt;
-    while (t - dt > 0.1f) t = std::nextafter(t, 0.0f);
-    while (t - dt < 0.1f) t = std::nextafter(t, 1.0f);
-    ASSERT_EQ(t - dt, 0.1f);
-    p.begin_stop(t);
-    h.step();
-    EXPECT_FALSE(p.agent()->is_stopped());
+    // Frames of 1/50 s: five of them take a 0.2-second stop to exactly its last tenth.
+    p.begin_stop(0.2f);
+    for (int i = 0; i < 4; ++i) h.engine().step(0.02);
+    EXPECT_TRUE(p.agent()->is_stopped()) << "a frame before";
+    h.engine().step(0.02);
+    EXPECT_FALSE(p.agent()->is_stopped()) << "on the frame itself, not one later";
     EXPECT_EQ(p.action_timer, 0.0f);
 }
 

@@ -88,6 +88,32 @@ TEST(GameControlDriving, GetInAndOutHonourTheThreeSecondLock) {
     EXPECT_FALSE(GameControl::driving) << "a new lock after getting out";
 }
 
+// The lock is free on the frame in which game time reaches three seconds
+// after the change, at any frame rate, not a frame later by float rounding.
+TEST(GameControlDriving, TheLockOpensOnTheFrameThatReachesThreeSeconds) {
+    struct Case {
+        double frame;
+        int frames;
+    };
+    // A frame of 1/30 s is 33 333 333 ns: 90 of them fall 30 ns short of three seconds.
+    for (const Case c : {Case{1.0 / 50.0, 150}, Case{1.0 / 60.0, 180}, Case{1.0 / 30.0, 91}}) {
+        SCOPED_TRACE(c.frames);
+        HubFixture f;
+        GameControl& hub = *f.hub;
+        hub.GetInVehicle();
+        ASSERT_TRUE(GameControl::driving);
+        // GetInVehicle runs from a button before the hub's update, as a tap does.
+        for (int i = 1; i < c.frames; ++i) f.h.engine().step(c.frame);
+        EXPECT_GT(hub.drivingTimer, 0.0f);
+        hub.GetOutVehicle();
+        EXPECT_TRUE(GameControl::driving) << "still locked a frame before";
+        f.h.engine().step(c.frame);
+        EXPECT_EQ(hub.drivingTimer, 0.0f);
+        hub.GetOutVehicle();
+        EXPECT_FALSE(GameControl::driving) << "free on the frame itself";
+    }
+}
+
 TEST(GameControlDriving, TheKitSeesTheHubThroughItsInterface) {
     HubFixture f;
     HubRef link = HubRef::find(f.h.scene());

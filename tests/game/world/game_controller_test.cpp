@@ -2,6 +2,13 @@
 // quitting, repairs, and fetching the car.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/box_collider.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
+
 #include "game/control/GameControl.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
@@ -184,6 +191,81 @@ TEST(GameControllerRepairs, PlayerFallenOrOutsideIsPutBack) {
     w.player().transform().set_position(pos(w.car()) + glm::vec3(5, 0, 0));
     w.h.step_seconds(2.5);
     expect_near(w.gc->player_position, recorded);
+}
+
+// A physics blow-up leaves a position that is no number; every comparison
+// with it is false, so it is neither fallen nor outside the city. The check
+// puts it back at its last good place instead, and saves that, not the NaN.
+TEST(GameControllerRepairs, APlayerOrCarThatBlewUpGoesBackToItsLastGoodPlace) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        bool car;             // the car blows up (else the player)
+        bool walked_first;    // it was seen at `good` by a check before
+        glm::vec3 broken;     // where the blow-up leaves it
+        glm::vec3 expected;
+    };
+    const glm::vec3 good{1010.0f, 20.2f, 1050.0f};
+    const glm::vec3 player_start{986.7f, 20.3f, 1097.4f};  // as restored, before the start's own lift
+    const glm::vec3 car_start{992.9f, 20.65f, 1130.6f};
+    const Case cases[] = {
+        {"player NaN after walking", false, true, {nan, nan, nan}, good},
+        {"player with one infinite coordinate", false, true, {1000.0f, inf, 1000.0f}, good},
+        {"player NaN before any check: where the game started it", false, false, {nan, 20.0f, nan}, player_start},
+        {"car NaN after driving", true, true, {nan, nan, nan}, good},
+        {"car NaN before any check", true, false, {nan, nan, nan}, car_start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        GameObject& it = c.car ? w.car() : w.player();
+        if (c.walked_first) {
+            it.transform().set_position(good);
+            w.h.step_seconds(2.6);  // one check records it
+        }
+        it.transform().set_position(c.broken);
+        w.h.step_seconds(2.6);
+        expect_near(pos(it), c.expected);
+        const char* saved = c.car ? "maincar_posX" : "player_posX";
+        EXPECT_TRUE(std::isfinite(w.store().get_float(saved))) << "no NaN goes into the save";
+        EXPECT_NEAR(w.store().get_float(saved), c.expected.x, 1e-3f);
+    }
+}
+
+// The real thing: the car's body in Bullet takes a NaN speed, its position
+// follows, and Bullet stops simulating it. Put back, it falls again.
+TEST(GameControllerRepairs, ACarBodyThatBlewUpIsPutBackAndMovesAgain) {
+    World w;
+    w.h.scene().system<PhysicsWorld>();
+    Rigidbody& body = w.car().add_component<Rigidbody>(1200.0f);
+    w.car().add_component<BoxCollider>(glm::vec3(1.8f, 1.4f, 4.3f));
+    w.car().transform().set_position({1020.0f, 40.0f, 1040.0f});
+    w.h.step_seconds(2.6);  // recorded, in the air
+    body.set_velocity(glm::vec3(std::numeric_limits<float>::quiet_NaN()));
+    w.h.step(3);
+    ASSERT_FALSE(std::isfinite(pos(w.car()).y)) << "the fault this repairs";
+    w.h.step_seconds(2.5);
+    const glm::vec3 back = pos(w.car());
+    ASSERT_TRUE(std::isfinite(back.y));
+    EXPECT_NEAR(back.x, 1020.0f, 1e-3f);
+    EXPECT_NEAR(back.z, 1040.0f, 1e-3f);
+    w.h.step(30);
+    EXPECT_LT(pos(w.car()).y, back.y - 0.5f) << "simulated again: it falls";
+    EXPECT_TRUE(std::isfinite(body.velocity().y));
+}
+
+// A save written after a blow-up by an older build holds NaN: it reads as absent.
+TEST(GameControllerRestore, SavedPlacesThatAreNoNumberReadAsTheFirstStart) {
+    World w([](PrefStore& s) {
+        s.set_float("maincar_posX", std::numeric_limits<float>::quiet_NaN());
+        s.set_float("maincar_posY", 30.0f);
+        s.set_float("player_posZ", std::numeric_limits<float>::infinity());
+        s.set_float("player_rotY", std::numeric_limits<float>::quiet_NaN());
+    });
+    expect_near(pos(w.car()), {992.9f, 30.5f, 1130.6f});
+    expect_near(pos(w.player()), {986.7f, 20.8f, 1097.4f});
+    EXPECT_NEAR(w.player().transform().euler_angles().y, 36.3f, 1e-3f);
 }
 
 TEST(GameControllerFindCar, ButtonAndPromptWhenFarAndOnlyOnePrompt) {

@@ -19,5 +19,9 @@ int main(int argc, char** argv) {
         std::fputs(talmesa::usage_text().c_str(), stdout);
         return 0;
     }
+    if (parsed.options.version) {
+        std::fputs(talmesa::version_text().c_str(), stdout);
+        return 0;
+    }
     return talmesa::run_game(parsed.options, launched);
 }

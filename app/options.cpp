@@ -46,8 +46,11 @@ std::string usage_text() {
            "  --bench             print frame times (and draw calls with a window) at the end\n"
            "  --screenshot FILE   save frame N of --frames N as a PNG (the first frame without\n"
            "                      --frames); needs a window\n"
+           "  --version           print the version and quit\n"
            "  --help              this text\n";
 }
+
+std::string version_text() { return std::string("talmesa ") + TALMESA_VERSION + "\n"; }
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions result;
@@ -68,6 +71,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v) || !parse_number(v, n) || n < 0) return fail("--frames needs a whole number of frames, 0 or more");

@@ -28,6 +28,7 @@ struct Options {
     std::optional<std::filesystem::path> script;      // timed input actions
     std::optional<glm::ivec2> size;                   // window size; the screen size of a headless run
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {
@@ -42,5 +43,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args);
 // machine) unless --real-time asks for measured frames. Empty: measure.
 std::optional<double> fixed_frame_time(const Options& options);
 std::string usage_text();
+// "talmesa X.Y.Z\n", the project's version.
+std::string version_text();
 
 }  // namespace talmesa

@@ -29,6 +29,8 @@
 #include "engine/services/device.hpp"
 #include "engine/services/overlay_services.hpp"
 #include "engine/services/web.hpp"
+#include "engine/text/font.hpp"
+#include "engine/text/font_files.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/GraphicsQuality.hpp"
@@ -252,6 +254,15 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
         script.emplace(std::move(parsed.script));
     }
 
+    // The game's data first: without it there is no game, and the message says
+    // where it was looked for.
+    const ContentDataLookup content = find_content_data();
+    if (content.dir.empty()) {
+        log.line("talmesa: " + content.error());
+        return 1;
+    }
+    log.line("data: " + content.dir.string() + " (" + content.from + ")");
+
     // Every text the player reads; broken catalogues are our own fault and stop the start.
     TextCatalogue::Loaded texts = TextCatalogue::load(content_data_dir() / "texts");
     if (!texts.ok()) {
@@ -274,6 +285,17 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     if (!settings_file.ok()) {
         log.line("talmesa: the settings do not load: " + settings_file.error);
         return 1;
+    }
+
+    // A window draws text: a font that will not load is as fatal as missing data.
+    if (!options.headless) {
+        for (FontWeight weight : {FontWeight::regular, FontWeight::bold}) {
+            if (const FontLoadResult font = Font::load(ui_font_file(weight)); !font) {
+                log.line("talmesa: the UI font does not load: " + font.error +
+                         " (install fonts-dejavu-core, or a font with Cyrillic that fontconfig knows)");
+                return 1;
+            }
+        }
     }
 
     auto prefs = SqlitePrefStore::open(data_dir / "prefs.db", log);

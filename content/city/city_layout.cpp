@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/services/app_settings.hpp"
+
 namespace talmesa {
 
 bool Rect2::contains(glm::vec2 p, float margin) const {
@@ -748,10 +750,7 @@ CityLayoutResult load_city_layout(const std::filesystem::path& path) {
     return parse_city_layout(text.str(), path.string());
 }
 
-std::filesystem::path city_data_dir() {
-    if (const char* dir = std::getenv("TALMESA_DATA"); dir != nullptr && *dir != '\0') return dir;
-    return std::filesystem::path(TALMESA_SOURCE_DIR) / "content" / "data";
-}
+std::filesystem::path city_data_dir() { return content_data_dir(); }
 
 std::filesystem::path city_layout_path() { return city_data_dir() / "city.json"; }
 

@@ -262,8 +262,7 @@ struct CityLayoutResult {
 CityLayoutResult parse_city_layout(std::string_view json_text, std::string_view source);
 CityLayoutResult load_city_layout(const std::filesystem::path& path);
 
-// The folder with the game's data files: $TALMESA_DATA when set, otherwise the
-// source tree's content/data.
+// The folder with the game's data files: content_data_dir() (engine/services/app_settings.hpp).
 std::filesystem::path city_data_dir();
 std::filesystem::path city_layout_path();  // city_data_dir() / "city.json"
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -9,9 +10,74 @@
 
 namespace talmesa {
 
+namespace {
+
+// The folder of the running binary ("" when the system will not say).
+const std::filesystem::path& binary_dir() {
+    static const std::filesystem::path dir = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path() : exe.parent_path();
+    }();
+    return dir;
+}
+
+// The one line of a `talmesa-data.path` file, or "" when there is none.
+std::filesystem::path read_pointer(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line)) return {};
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+bool is_folder(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
+}
+
+}  // namespace
+
+std::string ContentDataLookup::error() const {
+    if (!dir.empty()) return {};
+    std::string s = "the game's data files are not found; looked in";
+    for (std::size_t i = 0; i < tried.size(); ++i) s += (i ? ", " : " ") + tried[i].string();
+    if (tried.empty()) s += " nowhere (the binary's folder is unknown)";
+    return s + ". Install the game with `cmake --install`, or set TALMESA_DATA to the folder with city.json";
+}
+
+ContentDataLookup find_content_data() {
+    ContentDataLookup r;
+    if (const char* env = std::getenv("TALMESA_DATA"); env && *env) {
+        // Asked for by name: that folder or none, never another one quietly.
+        r.tried.emplace_back(env);
+        if (is_folder(env)) r.dir = env, r.from = "TALMESA_DATA";
+        return r;
+    }
+    const std::filesystem::path& bin = binary_dir();
+    if (bin.empty()) return r;
+    const std::filesystem::path installed = (bin / TALMESA_DATA_FROM_BIN).lexically_normal();
+    r.tried.push_back(installed);
+    if (is_folder(installed)) {
+        r.dir = installed;
+        r.from = "install";
+        return r;
+    }
+    const std::filesystem::path pointer = bin / "talmesa-data.path";
+    if (const std::filesystem::path tree = read_pointer(pointer); !tree.empty()) {
+        r.tried.push_back(tree);
+        if (is_folder(tree)) {
+            r.dir = tree;
+            r.from = "build tree";
+        }
+    }
+    return r;
+}
+
 std::filesystem::path content_data_dir() {
-    if (const char* dir = std::getenv("TALMESA_DATA"); dir && *dir) return dir;
-    return std::filesystem::path(TALMESA_SOURCE_DIR) / "content" / "data";
+    ContentDataLookup r = find_content_data();
+    if (!r.dir.empty()) return r.dir;
+    return r.tried.empty() ? std::filesystem::path("share/talmesa") : r.tried.front();
 }
 
 AppSettingsLoad read_app_settings(const std::filesystem::path& path) {

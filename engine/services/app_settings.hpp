@@ -3,6 +3,7 @@
 // in content/data/settings.json, so a build for another store changes a file.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace talmesa {
 
@@ -20,7 +21,22 @@ struct AppSettings {
     std::string store_page_url() const { return store_page_url_prefix + app_identifier; }
 };
 
-// The folder of the game's data files: $TALMESA_DATA if set, else the source tree's content/data.
+// Where the game's data files (city, texts, settings) are, and how that was found.
+struct ContentDataLookup {
+    std::filesystem::path dir;                // empty when none was found
+    std::string from;                         // "TALMESA_DATA", "install", "build tree"
+    std::vector<std::filesystem::path> tried; // every place looked at, in order
+    std::string error() const;                // what to tell the player when `dir` is empty
+};
+
+// $TALMESA_DATA when set; else the installed folder beside the binary's prefix
+// (<prefix>/bin/talmesa reads <prefix>/share/talmesa); else, in a build tree,
+// the folder named by the `talmesa-data.path` file CMake writes next to each
+// binary it builds there (the source tree's content/data). Nothing of the
+// source tree's place is compiled in, so an installed game never reads it.
+ContentDataLookup find_content_data();
+// find_content_data().dir, or the first place tried when there is none (so
+// what is read from it fails naming a path that says where it looked).
 std::filesystem::path content_data_dir();
 
 struct AppSettingsLoad {

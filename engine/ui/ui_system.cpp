@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/text/font_files.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_image.hpp"
@@ -63,8 +64,8 @@ float caret_x(Font& font, const UiText& text, const TextLayout& layout) {
 UiSystem::UiSystem(Scene& scene)
     : scene_(scene), atlas_(std::make_shared<GlyphAtlas>(kAtlasPageSize, kAtlasPages)) {
     Log& log = scene_.engine().log();
-    regular_ = load_font(Font::default_regular_path, atlas_, log);
-    bold_ = load_font(Font::default_bold_path, atlas_, log);
+    regular_ = load_font(ui_font_file(FontWeight::regular).string(), atlas_, log);
+    bold_ = load_font(ui_font_file(FontWeight::bold).string(), atlas_, log);
 }
 
 UiSystem::~UiSystem() {

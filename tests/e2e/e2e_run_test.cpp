@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,18 @@ TEST(E2EHeadless, BrokenGameDataStopsTheStartNamingFileAndPlace) {
              std::ofstream(data / "settings.json") << settings.dump();
          },
          "settings.json: connectivity_url: must be text"},
+        {"the city missing",
+         [](const std::filesystem::path& data) { std::filesystem::remove(data / "city.json"); },
+         "city.json: "},
+        {"the settings unreadable",
+         [](const std::filesystem::path& data) {
+             std::filesystem::remove(data / "settings.json");
+             std::filesystem::create_directory(data / "settings.json");
+         },
+         "settings.json: "},
+        {"the texts missing",
+         [](const std::filesystem::path& data) { std::filesystem::remove_all(data / "texts"); },
+         "texts: no folder of texts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +161,28 @@ TEST(E2EHeadless, BrokenGameDataStopsTheStartNamingFileAndPlace) {
         EXPECT_EQ(r.exit_code, 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+}
+
+// TALMESA_DATA names the data folder; one that is not there is an error
+// naming it, never a quiet fall back to another copy of the data.
+TEST(E2EHeadless, ADataFolderThatIsNotThereIsAnErrorNamingIt) {
+    const TempDir dir;
+    RunSettings s{with_data_dir(dir, {"--headless", "--frames", "5", "--seed", "3", "--dt", kDt}), dir.path()};
+    s.env = {{"TALMESA_DATA", (dir / "nowhere").string()}};
+    const RunResult r = testing::run_talmesa(s);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("the game's data files are not found; looked in " + (dir / "nowhere").string()),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(E2EHeadless, VersionPrintsTheNumberAndExitsZero) {
+    const TempDir dir;
+    const RunResult r = testing::run_talmesa({{"--version"}, dir.path()});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("talmesa [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
 }
 
 // A display set but not answering (a closed X server, a stale DISPLAY) is

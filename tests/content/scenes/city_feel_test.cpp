@@ -30,6 +30,7 @@
 #include "kits/vehicle/car_wheel.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace talmesa {
 namespace {
@@ -99,12 +100,7 @@ INSTANTIATE_TEST_SUITE_P(FromEverySide, WalkingIntoTheParkedCar,
                                            Approach{"front", {0.3f, 0.0f, 5.5f}},
                                            Approach{"back", {-0.2f, 0.0f, -5.5f}},
                                            Approach{"corner", {-3.0f, 0.0f, 4.0f}}),
-                         [](const auto& info) {
-                             std::string n = info.param.side;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return testing::case_name(info.param.side); });
 
 // Lays the car down where it stands: rolled `roll` degrees about its long axis.
 void lay_car(City& c, float roll) {
@@ -215,7 +211,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, BoughtUpgrades,
                          ::testing::Values(StoredLevels{0, 0, 60.0f, 80.0f}, StoredLevels{4, 3, 130.0f, 140.0f},
                                            StoredLevels{6, 6, 185.0f, 210.0f},
                                            // Outside the tables: the car keeps the values it was built with.
-                                           StoredLevels{9, -1, DriveTuning::kMinPower, DriveTuning::kMinSpeedLimit}));
+                                           StoredLevels{9, -1, DriveTuning::kMinPower, DriveTuning::kMinSpeedLimit}),
+                         [](const auto& info) {
+                             return "power_" + testing::case_number(info.param.power) + "_speed_" +
+                                    testing::case_number(info.param.speed);
+                         });
 
 // --- what is heard ---
 

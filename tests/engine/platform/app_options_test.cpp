@@ -112,7 +112,7 @@ TEST(PlatformOptions, FixedFrameTimeForHeadlessRunsScriptsAndAskedWindows) {
 TEST(PlatformOptions, UsageNamesEveryOption) {
     const std::string usage = usage_text();
     for (const char* o : {"--headless", "--frames", "--dt", "--seed", "--data-dir", "--scene", "--size", "--script",
-                          "--screenshot", "--real-time", "--help"})
+                          "--screenshot", "--real-time", "--version", "--help"})
         EXPECT_NE(usage.find(o), std::string::npos) << o;
 }
 

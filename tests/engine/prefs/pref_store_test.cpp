@@ -24,22 +24,25 @@ using prefs_test::Stored;
 using prefs_test::TempDir;
 using prefs_test::write;
 
-struct MemoryKind {
-    static std::unique_ptr<PrefStore> make(Log& log, const TempDir&) { return std::make_unique<MemoryPrefStore>(log); }
+}  // namespace
+
+// Named outside the anonymous namespace: the type's name is the case's name
+// in ctest ("...<talmesa::store_kind::Memory>").
+namespace store_kind {
+struct Memory {
+    static std::unique_ptr<PrefStore> make(Log& log, const prefs_test::TempDir&) {
+        return std::make_unique<MemoryPrefStore>(log);
+    }
 };
 
-struct SqliteKind {
-    static std::unique_ptr<PrefStore> make(Log& log, const TempDir& dir) {
+struct Sqlite {
+    static std::unique_ptr<PrefStore> make(Log& log, const prefs_test::TempDir& dir) {
         return SqlitePrefStore::open(dir.path() / "prefs.db", log);
     }
 };
+}  // namespace store_kind
 
-struct KindNames {
-    template <class T>
-    static std::string GetName(int) {
-        return std::is_same_v<T, MemoryKind> ? "Memory" : "Sqlite";
-    }
-};
+namespace {
 
 template <class Kind>
 class PrefsStoreTest : public ::testing::Test {
@@ -53,8 +56,8 @@ protected:
     std::unique_ptr<PrefStore> store;
 };
 
-using StoreKinds = ::testing::Types<MemoryKind, SqliteKind>;
-TYPED_TEST_SUITE(PrefsStoreTest, StoreKinds, KindNames);
+using StoreKinds = ::testing::Types<store_kind::Memory, store_kind::Sqlite>;
+TYPED_TEST_SUITE(PrefsStoreTest, StoreKinds);
 
 TYPED_TEST(PrefsStoreTest, AbsentKeysReadAsDefaults) {
     EXPECT_FALSE(this->store->has_key("missing"));

@@ -32,6 +32,7 @@ std::size_t count_fill(const UiDrawList& list, UiQuad::Fill fill) {
 bool is_color(const UiQuad& q, glm::vec4 c) { return glm::all(glm::lessThan(glm::abs(q.color - c), glm::vec4(1e-4f))); }
 
 struct TextCase {
+    const char* name;
     glm::ivec2 screen;
     const char* text;
 };
@@ -75,9 +76,11 @@ TEST_P(UiTextDraw, CentredGlyphsLieInsideTheRectAroundItsCentre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UiScreens, UiTextDraw,
-                         ::testing::Values(TextCase{{1920, 1080}, "Garage"}, TextCase{{2340, 1080}, "мой гараж"},
-                                           TextCase{{1024, 768}, "Купить за 500"},
-                                           TextCase{{1024, 768}, "wraps onto two lines when it is long"}));
+                         ::testing::Values(TextCase{"latin_1920x1080", {1920, 1080}, "Garage"},
+                                           TextCase{"cyrillic_2340x1080", {2340, 1080}, "мой гараж"},
+                                           TextCase{"cyrillic_digits_1024x768", {1024, 768}, "Купить за 500"},
+                                           TextCase{"wrapping_1024x768", {1024, 768}, "wraps onto two lines when it is long"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UiTextDrawScale, GlyphsScaleWithTheCanvas) {
     auto ink_height = [](glm::ivec2 screen) {

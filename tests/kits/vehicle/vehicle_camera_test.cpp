@@ -11,6 +11,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 #include "tests/kits/vehicle/vehicle_rig.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace talmesa {
 namespace {
@@ -229,7 +230,15 @@ INSTANTIATE_TEST_SUITE_P(Gaps, VehicleCameraWallBehind,
                                            WallBehind{3.0f, 4.0f}, WallBehind{0.5f, 12.0f},
                                            WallBehind{0.5f, 1.0f}, WallBehind{0.0f, 4.0f},
                                            WallBehind{1.5f, 4.0f, 40.0f, 4.0f}, WallBehind{0.5f, 4.0f, 0.0f, 0.6f},
-                                           WallBehind{0.4f, 4.0f, 0.0f, 0.0f, true}));
+                                           WallBehind{0.4f, 4.0f, 0.0f, 0.0f, true}),
+                         [](const auto& info) {
+                             const WallBehind& w = info.param;
+                             std::string n = "gap_" + testing::case_number(w.gap) + "_high_" + testing::case_number(w.height);
+                             if (w.turn != 0.0f) n += "_turned_" + testing::case_number(w.turn);
+                             if (w.width != 20.0f) n += "_wide_" + testing::case_number(w.width);
+                             if (w.along_left) n += "_along_the_left";
+                             return n;
+                         });
 
 TEST(VehicleCamera, ShakesAfterAKnockAndSettlesBack) {
     CameraRig r;

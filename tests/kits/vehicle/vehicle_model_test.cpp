@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HingeCase{"door_BL", {-90, 0, 0}, {-90, 70, 0}, {-1, 0, 0}},
                       HingeCase{"door_FL", {-90, 0, 0}, {-90, 70, 0}, {-1, 0, 0}},
                       HingeCase{"bonnet", {0, 0, 0}, {-50, 0, 0}, {0, 1, 0}},
-                      HingeCase{"boot", {0, 0, 0}, {70, 0, 0}, {0, 1, 0}}));
+                      HingeCase{"boot", {0, 0, 0}, {70, 0, 0}, {0, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VehicleModel, VolumesRoundTheCarAreTaggedTriggers) {
     CarRig rig;

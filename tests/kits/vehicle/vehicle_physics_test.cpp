@@ -11,6 +11,7 @@
 
 #include "kits/vehicle/car_wheel.hpp"
 #include "tests/kits/vehicle/vehicle_rig.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace talmesa {
 namespace {
@@ -117,7 +118,11 @@ TEST_P(VehicleSpeedLimit, Holds) {
 
 INSTANTIATE_TEST_SUITE_P(VehicleLimits, VehicleSpeedLimit,
                          ::testing::Values(LimitCase{80.0f, 60.0f, false}, LimitCase{80.0f, 185.0f, true},
-                                           LimitCase{210.0f, 185.0f, false}, LimitCase{210.0f, 185.0f, true}));
+                                           LimitCase{210.0f, 185.0f, false}, LimitCase{210.0f, 185.0f, true}),
+                         [](const auto& info) {
+                             return "limit_" + testing::case_number(info.param.limit) + "_power_" +
+                                    testing::case_number(info.param.power) + (info.param.boost ? "_boost" : "");
+                         });
 
 TEST(VehiclePhysics, LoweredLimitBringsTheCarDown) {
     CarRig rig;

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "kits/vehicle/car_tuning.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace talmesa {
 namespace {
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       PedalCase{"no pedal at rest holds", 0.0f, 0.5f, 120.0f, false, 0, true, false, false},
                       PedalCase{"no pedal rolling coasts", 0.0f, 50.0f, 120.0f, false, 0, false, false, false},
-                      PedalCase{"reverse at its own limit", -1.0f, -20.0f, 120.0f, false, 0, false, false, true}));
+                      PedalCase{"reverse at its own limit", -1.0f, -20.0f, 120.0f, false, 0, false, false, true}),
+    [](const auto& info) { return testing::case_name(info.param.what); });
 
 TEST(VehicleTuning, DriveForceScalesWithPowerAndBoost) {
     const float at60 = resolve_pedals(kTuning, 1.0f, 10.0f, 60.0f, 200.0f, false).drive_force;

@@ -1,0 +1,28 @@
+# cmake -DCTEST=ctest -DBUILD=build/ci -P check_test_names.cmake
+# Fails when a test's name in ctest is not readable: a parameterised case
+# without a name generator (".../3"), a dump of its values ("24-byte object
+# <...>", "GetParam() = ..."), or a type that has no name of its own.
+execute_process(COMMAND ${CTEST} -N --test-dir ${BUILD} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "ctest -N failed in ${BUILD}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(bad "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "Test +#[0-9]+: (.*)$")
+    continue()
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  math(EXPR count "${count} + 1")
+  if(name MATCHES "byte object|GetParam\\(\\)|TypeParam|#|\\(anonymous namespace\\)|/[0-9]+$|<[0-9]+>")
+    string(APPEND bad "\n  ${name}")
+  endif()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no tests listed in ${BUILD}")
+endif()
+if(bad)
+  message(FATAL_ERROR "test names that do not read as words (name the cases):${bad}")
+endif()
+message(STATUS "${count} test names, all readable")

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -88,11 +89,17 @@ AppSettingsLoad read_app_settings(const std::filesystem::path& path) {
         r.error = path.string() + ": " + what;
         return r;
     };
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return fail("not found");
+    // A folder or a device in its place cannot be read as text: say so, do not throw mid-read.
+    if (!std::filesystem::is_regular_file(path, ec)) return fail("cannot read: not a file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("not found");
+    std::ostringstream contents;
+    if (in) contents << in.rdbuf();
+    if (!in || in.bad()) return fail("cannot read");
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
+        j = nlohmann::json::parse(contents.str());
     } catch (const nlohmann::json::exception& e) {
         std::string what = e.what();
         if (const auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);

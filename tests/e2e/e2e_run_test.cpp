@@ -142,7 +142,19 @@ TEST(E2EHeadless, BrokenGameDataStopsTheStartNamingFileAndPlace) {
              std::filesystem::remove(data / "settings.json");
              std::filesystem::create_directory(data / "settings.json");
          },
-         "settings.json: "},
+         "settings.json: cannot read: not a file"},
+        {"a folder in place of the coins",
+         [](const std::filesystem::path& data) {
+             std::filesystem::remove(data / "coins.json");
+             std::filesystem::create_directory(data / "coins.json");
+         },
+         "coins.json: "},
+        {"a folder in place of the city",
+         [](const std::filesystem::path& data) {
+             std::filesystem::remove(data / "city.json");
+             std::filesystem::create_directory(data / "city.json");
+         },
+         "city.json: "},
         {"the texts missing",
          [](const std::filesystem::path& data) { std::filesystem::remove_all(data / "texts"); },
          "texts: no folder of texts"},

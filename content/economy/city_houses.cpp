@@ -83,7 +83,7 @@ Dialog make_dialog(Scene& scene, GameObject& layer, const char* name, IconKind i
     panel.game_object().get_component<RectTransform>()->place(anchors::left, {0.0f, 0.5f}, {130.0f, 14.0f},
                                                              {700.0f, 250.0f});
     UiImage& picture = make_image(scene, "icon", panel.game_object(), ui_colors::accent);
-    picture.set_sprite(icon(icon_kind, 128));
+    picture.set_icon(icon_kind, 128);
     picture.raycast_target = false;
     picture.game_object().get_component<RectTransform>()->place(anchors::top_left, {0.0f, 1.0f}, {20.0f, -20.0f},
                                                                {64.0f, 64.0f});

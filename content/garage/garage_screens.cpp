@@ -68,15 +68,15 @@ UiText& label(Scene& scene, const char* name, GameObject& parent, std::string te
 
 UiImage& picture(Scene& scene, const char* name, GameObject& parent, IconKind kind, glm::vec4 tint = glm::vec4(1.0f)) {
     UiImage& image = make_image(scene, name, parent, tint);
-    image.set_sprite(icon(kind, 160));
+    image.set_icon(kind, 160);
     image.preserve_aspect = true;
     image.raycast_target = false;
     return image;
 }
 
-std::shared_ptr<const Image> icon_picture(IconKind kind) {
+Picture icon_picture(IconKind kind) {
     // The cached icon outlives every scene; share it without owning it.
-    return std::shared_ptr<const Image>(&icon(kind, 160), [](const Image*) {});
+    return Picture::drawn_later([kind] { return std::shared_ptr<const Image>(&icon(kind, 160), [](const Image*) {}); });
 }
 
 // A button whose caption is the child "text".
@@ -302,8 +302,8 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     g.text_gold_parts_ingame = hud.gold_text;
     if (hud.garage_button) bind(*hud.garage_button, g, &Garage_controller::button_garage_enter);
 
-    g.avatar_man = portrait(false);
-    g.avatar_woman = portrait(true);
+    g.avatar_man = Picture::drawn_later([] { return portrait(false); });
+    g.avatar_woman = Picture::drawn_later([] { return portrait(true); });
     g.maingarage_icon = icon_picture(IconKind::car);
     g.upgrademenu_icon = icon_picture(IconKind::speedometer);
     g.tuningmenu_icon = icon_picture(IconKind::paint_can);

@@ -21,7 +21,7 @@ vec4 rgb(int r, int g, int b, float a = 1.0f) {
 }
 vec2 polar(vec2 c, float radius, float angle) { return c + radius * vec2(std::cos(angle), std::sin(angle)); }
 
-Picture keep(const VectorRaster& r) { return std::make_shared<const Image>(r.image()); }
+std::shared_ptr<const Image> keep(const VectorRaster& r) { return std::make_shared<const Image>(r.image()); }
 
 const vec4 kChrome = rgb(206, 210, 216);
 const vec4 kRubber = rgb(34, 34, 38);
@@ -55,7 +55,9 @@ glm::vec4 screen_color(glm::vec4 paint) {
     return glm::clamp(paint, glm::vec4(0.0f), glm::vec4(1.0f));
 }
 
-Picture rim(int design) {
+namespace {
+
+std::shared_ptr<const Image> draw_rim(int design) {
     VectorRaster r(kSize);
     const vec2 c{0.5f, 0.5f};
     r.fill(circle(c, 0.47f), kRubber);
@@ -98,7 +100,7 @@ Picture rim(int design) {
     return keep(r);
 }
 
-Picture spoiler(int spoiler) {
+std::shared_ptr<const Image> draw_spoiler(int spoiler) {
     VectorRaster r(kSize);
     const vec4 body = rgb(226, 228, 232);
     const vec4 part = rgb(255, 140, 30);
@@ -124,13 +126,13 @@ Picture spoiler(int spoiler) {
     return keep(r);
 }
 
-Picture paint_chip() {
+std::shared_ptr<const Image> draw_paint_chip() {
     VectorRaster r(kSize);
     r.fill(rounded_rect({0.1f, 0.1f}, {0.9f, 0.9f}, 0.16f), vec4(1.0f));
     return keep(r);
 }
 
-Picture random_paint_chip() {
+std::shared_ptr<const Image> draw_random_paint_chip() {
     VectorRaster r(kSize);
     const vec4 colors[4] = {rgb(232, 64, 52), rgb(252, 196, 40), rgb(60, 180, 90), rgb(60, 110, 230)};
     for (int i = 0; i < 4; ++i) {
@@ -144,7 +146,7 @@ Picture random_paint_chip() {
     return keep(r);
 }
 
-Picture window(float tint_alpha) {
+std::shared_ptr<const Image> draw_window(float tint_alpha) {
     VectorRaster r(kSize);
     const std::vector<vec2> frame{{0.08f, 0.78f}, {0.3f, 0.24f}, {0.92f, 0.24f}, {0.92f, 0.78f}};
     r.fill(polygon(frame), rgb(200, 204, 210));
@@ -157,7 +159,7 @@ Picture window(float tint_alpha) {
     return keep(r);
 }
 
-Picture ride_height(int setting) {
+std::shared_ptr<const Image> draw_ride_height(int setting) {
     VectorRaster r(kSize);
     const float lift = setting == 2 ? -0.06f : setting == 3 ? 0.09f : 0.0f;
     r.fill(rounded_rect({0.02f, 0.765f}, {0.98f, 0.8f}, 0.015f), rgb(150, 154, 160));  // the road
@@ -178,7 +180,7 @@ Picture ride_height(int setting) {
     return keep(r);
 }
 
-Picture padlock() {
+std::shared_ptr<const Image> draw_padlock() {
     VectorRaster r(kSize);
     const vec4 body = rgb(255, 196, 60);
     r.fill(arc({0.5f, 0.42f}, 0.2f, kPi, 2.0f * kPi, 0.09f), rgb(200, 204, 210));
@@ -190,12 +192,25 @@ Picture padlock() {
     return keep(r);
 }
 
-Picture tick() {
+std::shared_ptr<const Image> draw_tick() {
     VectorRaster r(kSize);
     r.fill(circle({0.5f, 0.5f}, 0.46f), rgb(60, 190, 90));
     r.fill(capsule({0.27f, 0.52f}, {0.44f, 0.68f}, 0.1f), vec4(1.0f));
     r.fill(capsule({0.44f, 0.68f}, {0.74f, 0.34f}, 0.1f), vec4(1.0f));
     return keep(r);
 }
+
+
+}  // namespace
+
+// Each drawn the first time it is shown.
+Picture rim(int design) { return Picture::drawn_later([design] { return draw_rim(design); }); }
+Picture spoiler(int spoiler) { return Picture::drawn_later([spoiler] { return draw_spoiler(spoiler); }); }
+Picture paint_chip() { return Picture::drawn_later([] { return draw_paint_chip(); }); }
+Picture random_paint_chip() { return Picture::drawn_later([] { return draw_random_paint_chip(); }); }
+Picture window(float tint_alpha) { return Picture::drawn_later([tint_alpha] { return draw_window(tint_alpha); }); }
+Picture ride_height(int setting) { return Picture::drawn_later([setting] { return draw_ride_height(setting); }); }
+Picture padlock() { return Picture::drawn_later([] { return draw_padlock(); }); }
+Picture tick() { return Picture::drawn_later([] { return draw_tick(); }); }
 
 }  // namespace talmesa::tuning_pictures

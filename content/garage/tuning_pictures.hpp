@@ -1,17 +1,17 @@
 #pragma once
-// Pictures for the tuning screen and the part-found panel, drawn once as
-// vector shapes: each rim design as it looks on the car, the spoilers in
+// Pictures for the tuning screen and the part-found panel, drawn as vector
+// shapes the first time they are shown: each rim design as it looks on the car, the spoilers in
 // profile, a paint chip, a tinted side window, the car at each ride height,
 // a padlock and a tick.
 #include <memory>
 
 #include <glm/glm.hpp>
 
-#include "engine/ui/ui_draw_list.hpp"
+#include "engine/ui/picture.hpp"
 
 namespace talmesa::tuning_pictures {
 
-using Picture = std::shared_ptr<const Image>;
+using Picture = talmesa::Picture;
 
 inline constexpr int kSize = 192;
 

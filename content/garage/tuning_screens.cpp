@@ -83,7 +83,7 @@ struct Option {
 };
 
 struct Pictures {
-    Picture coin = std::shared_ptr<const Image>(&icon(IconKind::coin, 96), [](const Image*) {});
+    Picture coin = Picture::drawn_later([] { return std::shared_ptr<const Image>(&icon(IconKind::coin, 96), [](const Image*) {}); });
     Picture tick = pictures::tick();
     Picture padlock = pictures::padlock();
 };
@@ -241,7 +241,7 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
         caption.h_align = HAlign::left;
         rect(caption).stretch({0, 0}, {1, 1}, {118, 0}, {16, 0});
         UiImage& i_img = make_image(scene, "icon", b.game_object(), glm::vec4(1.0f));
-        i_img.set_sprite(icon(IconKind(tab.icon), 160));
+        i_img.set_icon(IconKind(tab.icon), 160);
         i_img.preserve_aspect = true;
         i_img.raycast_target = false;
         place(i_img, anchors::left, {0.0f, 0.5f}, {24, 0}, {76, 76});

@@ -54,7 +54,7 @@ void build_main(Scene& scene, GameObject& canvas, MenuScreens& s) {
     s.right_panel_main = &right.game_object();
 
     UiImage& emblem = make_image(scene, "emblem", right.game_object(), ui_colors::accent);
-    emblem.set_sprite(icon(IconKind::car, 256));
+    emblem.set_icon(IconKind::car, 256);
     emblem.preserve_aspect = true;
     emblem.raycast_target = false;
     rect(emblem).place(anchors::top, {0.5f, 1.0f}, {0, -24}, {120, 84});
@@ -90,7 +90,7 @@ void build_main(Scene& scene, GameObject& canvas, MenuScreens& s) {
     rect(next).place(anchors::right, {1.0f, 0.5f}, {-22, 0}, {112, 112});
     if (GameObject* t = next.game_object().child("text")) t->set_active(false);
     UiImage& arrow = make_image(scene, "icon", next.game_object(), glm::vec4(1.0f));
-    arrow.set_sprite(icon(IconKind::arrow, 128));
+    arrow.set_icon(IconKind::arrow, 128);
     arrow.raycast_target = false;
     rect(arrow).stretch({0, 0}, {1, 1}, {24, 24}, {24, 24});
     s.next_advice_button = &next;

@@ -29,7 +29,7 @@ UiText& counter(Scene& scene, GameObject& layer, const char* name, IconKind kind
     rect(pill.game_object()).place(anchors::top_left, at, {330, 84});
     pill.raycast_target = false;
     UiImage& icon_image = make_image(scene, "icon", pill.game_object(), glm::vec4(1.0f));
-    icon_image.set_sprite(icon(kind, 128));
+    icon_image.set_icon(kind, 128);
     icon_image.raycast_target = false;
     rect(icon_image.game_object()).place(anchors::left, {12, 0}, {64, 64});
     rect(icon_image.game_object()).pivot = {0.0f, 0.5f};
@@ -190,7 +190,7 @@ Button& make_icon_button(Scene& scene, GameObject& parent, const char* name, Ico
     rect(b.game_object()).place(anchor, offset, {size, size});
     if (GameObject* label = b.game_object().child("text")) label->set_active(false);
     UiImage& picture = make_image(scene, "icon", b.game_object(), glm::vec4(1.0f));
-    picture.set_sprite(icon(kind, 128));
+    picture.set_icon(kind, 128);
     picture.raycast_target = false;
     const glm::vec2 inset(size * 0.2f);
     rect(picture.game_object()).stretch({0, 0}, {1, 1}, inset, inset);

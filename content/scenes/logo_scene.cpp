@@ -95,7 +95,7 @@ void build_emblem(Scene& scene, GameObject& logo) {
     rect(lane.game_object()).stretch({0.05f, 0.45f}, {0.95f, 0.55f});
 
     UiImage& car = make_image(scene, "emblem_car", e, ui_colors::accent);
-    car.set_sprite(icon(IconKind::car, 256));
+    car.set_icon(IconKind::car, 256);
     car.preserve_aspect = true;
     car.raycast_target = false;
     rect(car.game_object()).place(anchors::bottom, {0.5f, 0.0f}, {0, 14}, {150, 110});

@@ -151,7 +151,7 @@ void OverlayAdService::show(std::string_view /*placement*/, std::function<void(A
     line.color = ui_colors::hint;
     rect(line.game_object()).place(anchors::center, {0, 210}, {1500, 70});
     UiImage& car = make_image(s, "car", canvas, ui_colors::accent);
-    car.set_sprite(icon(IconKind::car, 256));
+    car.set_icon(IconKind::car, 256);
     car.raycast_target = false;
     rect(car.game_object()).place(anchors::center, {0, 0}, {300, 300});
     UiImage& track = make_image(s, "track", canvas, glm::vec4(1, 1, 1, 0.15f), 8.0f);

@@ -7,9 +7,11 @@ namespace talmesa {
 
 void UiImage::awake() { scene().system<UiSystem>(); }
 
-void UiImage::set_sprite(const Image& image) {
-    // Not owned: an empty deleter over a picture that lives longer than us.
-    sprite_ = std::shared_ptr<const Image>(&image, [](const Image*) {});
+void UiImage::set_sprite(const Image& image) { sprite_ = Picture::borrowed(image); }
+
+void UiImage::set_icon(IconKind kind, int size_px) {
+    sprite_ = Picture::drawn_later(
+        [kind, size_px] { return std::shared_ptr<const Image>(&icon(kind, size_px), [](const Image*) {}); });
 }
 
 }  // namespace talmesa

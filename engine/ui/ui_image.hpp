@@ -6,6 +6,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
+#include "engine/ui/icons.hpp"
+#include "engine/ui/picture.hpp"
 #include "engine/ui/ui_draw_list.hpp"
 
 namespace talmesa {
@@ -26,9 +28,17 @@ public:
     // A picture that outlives the scene (icons are cached for the program's life).
     void set_sprite(const Image& image);
     // A picture this image shares in owning.
-    void set_sprite(std::shared_ptr<const Image> image) { sprite_ = std::move(image); }
-    void clear_sprite() { sprite_.reset(); }
+    void set_sprite(std::shared_ptr<const Image> image) { sprite_ = Picture(std::move(image)); }
+    // A picture that may be drawn only when it is first shown (picture.hpp).
+    void set_sprite(Picture picture) { sprite_ = std::move(picture); }
+    // One of the icons, drawn the first time it is shown (and then cached
+    // for the program's life): a screen built hidden, or a run without a
+    // window, never draws it.
+    void set_icon(IconKind kind, int size_px);
+    void clear_sprite() { sprite_ = Picture(); }
+    // The picture, drawn now if it was not yet.
     const Image* sprite() const { return sprite_.get(); }
+    const Picture& picture() const { return sprite_; }
 
     // Multiplied into `color` when drawn; widgets set it for their state
     // (pressed, disabled), so scenes keep `color` for themselves.
@@ -37,7 +47,7 @@ public:
     glm::vec4 drawn_color() const { return color * tint_; }
 
 private:
-    std::shared_ptr<const Image> sprite_;
+    Picture sprite_;
     glm::vec4 tint_{1.0f};
 };
 

@@ -141,7 +141,8 @@ Image VectorRaster::image() const {
     out.width = size_;
     out.height = size_;
     out.rgba.resize(pixels_.size() * 4u);
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    // Rounded to nearest (the value is never negative, so adding a half and cutting is rounding).
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     for (std::size_t i = 0; i < pixels_.size(); ++i) {
         const glm::vec4 p = pixels_[i];
         const glm::vec3 straight = p.a > 0.0f ? glm::vec3(p) / p.a : glm::vec3(0.0f);

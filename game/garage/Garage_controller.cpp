@@ -198,9 +198,8 @@ void Garage_controller::fade_step(float dt) {
 void Garage_controller::GiveDropToMe(int identifier) {
     const DropPart* part = find_drop_part(identifier);
     if (!part) return;
-    const std::shared_ptr<const Image>* pictures[] = {&wheel03sprite, &wheel04sprite, &wheel05sprite, &spoiler02sprite,
-                                                      &spoiler03sprite};
-    const std::shared_ptr<const Image>& picture = *pictures[identifier - 1];
+    const Picture* pictures[] = {&wheel03sprite, &wheel04sprite, &wheel05sprite, &spoiler02sprite, &spoiler03sprite};
+    const Picture& picture = *pictures[identifier - 1];
     if (image_drop_panel && picture) image_drop_panel->set_sprite(picture);
     // Found in the city, maybe before the garage was ever opened to write its captions.
     set_text(text_drop_unlock, std::string(TextCatalogue::of(engine()).text("garage.drop.unlocked")));
@@ -292,7 +291,7 @@ void Garage_controller::write_labels() {
     auto say = [&texts](const Handle<UiText>& t, std::string_view id) {
         if (t) t->set_text(std::string(texts.text(id)));
     };
-    const std::shared_ptr<const Image>* icon = nullptr;
+    const Picture* icon = nullptr;
     std::string_view title;
     switch (selector_garage_names) {
         case 1: title = "garage.title.main", icon = &maingarage_icon; break;

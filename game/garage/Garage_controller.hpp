@@ -11,6 +11,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/ui/picture.hpp"
 #include "game/garage/rolling_counter.hpp"
 
 namespace talmesa {
@@ -73,7 +74,7 @@ public:
     Handle<GameObject> ui_settingpanel;
     Handle<GameObject> ui_panel_find_drop;
     Handle<UiImage> image_drop_panel;
-    std::shared_ptr<const Image> wheel03sprite, wheel04sprite, wheel05sprite, spoiler02sprite, spoiler03sprite;
+    Picture wheel03sprite, wheel04sprite, wheel05sprite, spoiler02sprite, spoiler03sprite;
     Handle<UiText> text_drop_unlock;
     bool panelDropActive = false;
     float panelDropActive_timer = 0.0f;
@@ -89,8 +90,8 @@ public:
     Handle<GameObject> my_garage_avatar, shop_avatar, setting_avatar;
     Handle<UiImage> avatar_image;
     Handle<UiImage> maingarage_image;
-    std::shared_ptr<const Image> avatar_man, avatar_woman;
-    std::shared_ptr<const Image> maingarage_icon, upgrademenu_icon, tuningmenu_icon;
+    Picture avatar_man, avatar_woman;
+    Picture maingarage_icon, upgrademenu_icon, tuningmenu_icon;
 
     // --- its own ---
     // Which screen the title names: 1 main garage, 2 upgrades, 4 tuning; 0 before the first visit.

@@ -203,6 +203,42 @@ TEST(UiDrawList, ImagesScaleRadiiAndKeepTheirPictureAspect) {
     EXPECT_NEAR(q.corner_radius, 30 * s, 1e-3);
 }
 
+// A picture drawn later is drawn by the first draw list that shows it, once,
+// whoever shares it; a hidden panel's never is.
+TEST(UiDrawList, PicturesDrawnLaterAreDrawnWhenFirstShownAndOnce) {
+    int drawn = 0;
+    const Picture shared = Picture::drawn_later([&] {
+        ++drawn;
+        auto im = std::make_shared<Image>();
+        im->width = im->height = 4;
+        im->rgba.assign(64, 255);
+        return std::shared_ptr<const Image>(std::move(im));
+    });
+    UiImage* hidden = nullptr;
+    UiScene scene;
+    scene.load(
+        [&](Scene& s, GameObject& canvas) {
+            for (const char* name : {"one", "two"}) make_image(s, name, canvas, glm::vec4(1.0f)).set_sprite(shared);
+            hidden = &make_image(s, "hidden", canvas, glm::vec4(1.0f));
+            hidden->set_sprite(Picture::drawn_later([&] {
+                ++drawn;
+                return std::shared_ptr<const Image>();
+            }));
+            hidden->game_object().set_active(false);
+        },
+        {1024, 768});
+    EXPECT_EQ(drawn, 0) << "building the screen draws nothing";
+    EXPECT_FALSE(shared.drawn());
+    const UiDrawList list = draw(scene, {1024, 768});
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(shared.drawn());
+    EXPECT_EQ(count_fill(list, UiQuad::Fill::image), 2u);
+    for (const UiQuad& q : list.quads) EXPECT_EQ(q.image, shared.get());
+    draw(scene, {1024, 768});
+    EXPECT_EQ(drawn, 1);
+    EXPECT_FALSE(hidden->picture().drawn());
+}
+
 TEST(UiDrawList, AFocusedFieldDrawsItsCaretAfterTheTextAndClipsIt) {
     UiScene scene;
     scene.load([](Scene& s, GameObject& canvas) { make_text_field(s, "name", canvas, "name"); });

@@ -74,7 +74,7 @@ struct Unlock {
     int id;
     FlagKey key;
     bool Upgrade_tuning::*lock;
-    std::shared_ptr<const Image> Garage_controller::*picture;
+    Picture Garage_controller::*picture;
 };
 const Unlock kUnlocks[] = {
     {1, keys::unlock_wheel3_save, &Upgrade_tuning::unlock_wheel3, &Garage_controller::wheel03sprite},

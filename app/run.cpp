@@ -172,6 +172,8 @@ int run_windowed(Engine& engine, const Options& options, int first_scene, Script
     PlatformHooks hooks(PlatformParts{&window, &events, script, &drawer}, launched);
     if (options.screenshot) hooks.screenshot_at_frame(*options.screenshot, options.frames.value_or(1));
     engine.set_frame_hooks(&hooks);
+    // A game someone watches pauses (Esc, Start, the window losing them); a headless one never does.
+    engine.set_pausing_allowed(true);
     engine.load_scene(first_scene);
     if (options.view) place_view_camera(engine, *options.view);
 

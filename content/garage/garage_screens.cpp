@@ -313,6 +313,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     GameObject& layer = make_canvas(scene, "UI_garage", 5);
     // Laid out by the screen's width; UI_ratio_size then fits the panels to the height that leaves.
     layer.get_component<Canvas>()->match = 0.0f;
+    layer.get_component<Canvas>()->navigable = true;
     out.layer = &layer;
     UI_ratio_size& ratio = scene.create_object("UI_ratio_size").add_component<UI_ratio_size>();
     MinimapOffInGarage& minimap_off = layer.add_component<MinimapOffInGarage>();
@@ -398,6 +399,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         Labelled back = button(scene, "button_back_to_maingarage", s, "");
         place(*back.button, anchors::bottom_right, {1.0f, 0.0f}, {-40, 40}, {300, 120});
         g.text_button_back_to_maingarage = back.text;
+        back.button->cancel_rank = 2;
         bind(*back.button, g, &Garage_controller::button_upgrade_exit_to_maingarage);
         s.set_active(false);
     }
@@ -410,6 +412,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         Labelled back = button(scene, "button_back_to_menuupgrades", s, "");
         place(*back.button, anchors::bottom_right, {1.0f, 0.0f}, {-40, 40}, {300, 120});
         g.text_button_back_to_menuupgrades = back.text;
+        back.button->cancel_rank = 2;
         bind(*back.button, g, &Garage_controller::button_tuning_exit_to_upgrademenu);
         s.set_active(false);
     }
@@ -424,6 +427,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         Labelled b = button(scene, "button_back_to_game", band.game_object(), "", ui_colors::accent, 44);
         place(*b.button, anchors::bottom_left, {0.0f, 0.0f}, {40, 40}, {380, 120});
         g.text_button_back_to_game = b.text;
+        b.button->cancel_rank = 1;
         bind(*b.button, g, &Garage_controller::button_garage_exit);
     }
 
@@ -510,6 +514,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         Labelled back = button(scene, "button_shop_back", dim, "");
         place(*back.button, anchors::bottom, {0.5f, 0.0f}, {0, 40}, {320, 120});
         g.text_shop_button_back = back.text;
+        back.button->cancel_rank = 3;
         bind(*back.button, g, &Garage_controller::button_shop_exit);
         dim.set_active(false);
     }
@@ -552,6 +557,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         Labelled back = button(scene, "button_settings_back", dim, "");
         place(*back.button, anchors::bottom, {0.5f, 0.0f}, {0, 40}, {320, 120});
         g.text_button_settings_back = back.text;
+        back.button->cancel_rank = 3;
         bind(*back.button, g, &Garage_controller::button_setting_exit);
         dim.set_active(false);
     }

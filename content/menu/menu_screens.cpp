@@ -2,6 +2,7 @@
 
 #include "engine/core/scene.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text_field.hpp"
@@ -154,6 +155,8 @@ void build_name(Scene& scene, GameObject& canvas, MenuScreens& s) {
         s.select_text->font_size = 48;
         s.select_text->bold = true;
     }
+    // The suggested name stands in the field: accepting it is one press away.
+    select.preferred_focus = true;
     s.select_button = &select;
 }
 }  // namespace
@@ -185,6 +188,9 @@ void build_confirm(Scene& scene, GameObject& canvas, MenuScreens& s) {
     };
     answer("button_newgame_yes", ui_colors::button, -200, s.confirm_yes_button, s.confirm_yes_text);
     answer("button_newgame_no", ui_colors::accent, 200, s.confirm_no_button, s.confirm_no_text);
+    // Keys land on "no", and Esc or B answer it: a saved game is not wiped by a slip.
+    s.confirm_no_button->preferred_focus = true;
+    s.confirm_no_button->cancel_rank = 2;
     confirm.set_active(false);
 }
 
@@ -196,12 +202,14 @@ void build_back(Scene& scene, MenuScreens& s) {
         s.back_text->font_size = 44;
         s.back_text->bold = true;
     }
+    back.cancel_rank = 1;
     s.back_button = &back;
 }
 
 MenuScreens build_menu_screens(Scene& scene) {
     MenuScreens s;
     GameObject& canvas = make_canvas(scene, "menu_canvas");
+    canvas.get_component<Canvas>()->navigable = true;
     build_main(scene, canvas, s);
     build_choice(scene, canvas, s);
     build_name(scene, canvas, s);

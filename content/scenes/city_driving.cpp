@@ -42,14 +42,17 @@ public:
         for (const Pointer& p : input().pointers())
             if (p.id != Pointer::kMouse) hub->controlMode = 2;
         const bool driving = car_camera && car_camera->active();
-        // The keyboard's own buttons for what the touch screen has: C or V
-        // for the next car view, H held for the horn.
+        // The keyboard's and the gamepad's own buttons for what the touch
+        // screen has: C or V (X) for the next car view, H (the right
+        // shoulder) held for the horn.
         const Input& keys = input();
-        if (driving && (keys.key_down(Key::c) || keys.key_down(Key::v))) hub->CameraSwitch();
+        if (driving && (keys.key_down(Key::c) || keys.key_down(Key::v) || keys.pad_button_down(PadButton::x)))
+            hub->CameraSwitch();
         if (world) {
-            if (driving && keys.key_down(Key::h)) world->HornOn();
-            if (keys.key_up(Key::h) || (horn_held_ && !driving)) world->HornOff();
-            horn_held_ = driving && keys.key(Key::h);
+            const bool horn = keys.key(Key::h) || keys.pad_button(PadButton::right_shoulder);
+            if (driving && horn && !horn_held_) world->HornOn();
+            if ((!horn && horn_held_) || (horn_held_ && !driving)) world->HornOff();
+            horn_held_ = driving && horn;
         }
         const bool touch = hub->controlMode == 2;
         if (driving_group) driving_group->set_active(driving && touch);

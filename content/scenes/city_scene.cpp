@@ -10,6 +10,7 @@
 #include "content/people/player_character.hpp"
 #include "content/scenes/city_driving.hpp"
 #include "content/scenes/city_hud.hpp"
+#include "content/scenes/city_pause.hpp"
 #include "content/scenes/city_people.hpp"
 #include "content/scenes/city_prompts.hpp"
 #include "content/scenes/city_terminal.hpp"
@@ -219,6 +220,11 @@ void build_city_scene(Scene& scene) {
     hud.find_car_button->on_click.add([w = Handle<Game_controller>(&world)] {
         if (w) w->ButtonTeleportMainCar();
     });
+
+    // Esc, Start or the window losing the player: the pause panel; the city's
+    // buttons on keys and pad buttons of their own.
+    add_city_pause(scene, garage_object, world);
+    add_city_button_keys(hud);
 
     // The city, like every scene, comes up out of black.
     make_scene_fade(scene);

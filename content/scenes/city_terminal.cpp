@@ -16,6 +16,7 @@
 #include "engine/render/mesh_data.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
@@ -107,6 +108,9 @@ void build_terminal(GameObject& root) {
     // --- its screen layer ---
     GameObject& canvas = make_canvas(s, "UI_rating_terminal", kTerminalSortOrder);
     t.UI_rating_terminal = &canvas;
+    // Its buttons answer the D-pad, Tab, Enter and A while the player stands there.
+    canvas.get_component<Canvas>()->navigable = true;
+    canvas.get_component<Canvas>()->navigable_while_walking = true;
 
     // The host's line and the terminal's screen under it, top centre: clear of
     // the counters, the minimap and the thumbs' controls.

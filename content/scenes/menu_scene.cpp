@@ -68,6 +68,8 @@ void build_menu_scene(Scene& scene) {
     menu.text_button_back = ui.back_text;
     menu.image_button_continue = ui.continue_button ? ui.continue_button->game_object().get_component<UiImage>() : nullptr;
     menu.image_button_newgame = ui.new_game_button ? ui.new_game_button->game_object().get_component<UiImage>() : nullptr;
+    menu.button_continue = ui.continue_button;
+    menu.button_newgame = ui.new_game_button;
     menu.main_choice_color = ui.main_choice_color;
     menu.second_choice_color = ui.second_choice_color;
     const TextCatalogue& texts = TextCatalogue::of(scene.engine());

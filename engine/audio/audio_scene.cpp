@@ -43,7 +43,10 @@ AudioListener* AudioScene::active_listener() const {
     return nullptr;
 }
 
-void AudioScene::begin_frame() { audio().begin_frame(scene_.engine().clock().time_ns()); }
+void AudioScene::begin_frame() {
+    audio().set_held(scene_.engine().paused());
+    audio().begin_frame(scene_.engine().clock().time_ns());
+}
 
 void AudioScene::late_frame() {
     AudioSystem& a = audio();

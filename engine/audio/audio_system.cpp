@@ -57,7 +57,20 @@ void AudioSystem::set_master_volume(float volume) {
     const float v = std::clamp(finite_or(volume, 1.0f), 0.0f, 1.0f);
     if (v == master_volume_) return;
     master_volume_ = v;
-    output_->set_master_gain(v);
+    if (!held_) output_->set_master_gain(v);
+}
+
+void AudioSystem::set_held(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    output_->set_master_gain(held ? 0.0f : master_volume_);
+    for (std::uint32_t slot = 0; slot < voices_.size(); ++slot) {
+        if (!voices_[slot].live || voices_[slot].state != VoiceState::playing) continue;
+        if (held)
+            output_->pause(slot);
+        else
+            output_->resume(slot);
+    }
 }
 
 void AudioSystem::set_listener(glm::vec3 position, glm::quat rotation) {
@@ -104,6 +117,8 @@ VoiceId AudioSystem::play(const ClipPtr& clip, const VoiceParams& params, Nanos 
     v.last = now;
     ++live_;
     output_->start(slot, clip, v.params, 0.0);
+    // Started while held (a click on the pause panel): it waits with the rest.
+    if (held_) output_->pause(slot);
     return VoiceId{slot, v.generation};
 }
 
@@ -128,7 +143,7 @@ void AudioSystem::resume(VoiceId id, Nanos now) {
     if (!v || v->state != VoiceState::paused) return;
     v->state = VoiceState::playing;
     v->last = now;
-    output_->resume(id.slot);
+    if (!held_) output_->resume(id.slot);
 }
 
 void AudioSystem::stop(VoiceId id) {
@@ -166,7 +181,7 @@ double AudioSystem::output_position(VoiceId id, Nanos now) {
 float AudioSystem::audible_gain(VoiceId id) const {
     const Voice* v = find(id);
     if (!v) return 0.0f;
-    float gain = v->params.volume * master_volume_;
+    float gain = held_ ? 0.0f : v->params.volume * master_volume_;
     if (v->params.spatial)
         gain *= distance_gain(glm::distance(v->params.position, listener_position_), v->params.min_distance,
                               v->params.max_distance);

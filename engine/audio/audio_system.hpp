@@ -67,6 +67,10 @@ public:
     // The listener's gain: scales everything. Clamped to 0..1.
     void set_master_volume(float volume);
     float master_volume() const { return master_volume_; }
+    // Held: every voice stops where it is and nothing is heard (the game is
+    // paused); let go, they go on from there at the volume set.
+    void set_held(bool held);
+    bool held() const { return held_; }
 
     void set_listener(glm::vec3 position, glm::quat rotation);
     glm::vec3 listener_position() const { return listener_position_; }
@@ -85,7 +89,7 @@ public:
     double position(VoiceId voice, Nanos now);
     // How far the device has really played it; game time when silent.
     double output_position(VoiceId voice, Nanos now);
-    // What reaches the ear: volume × distance fade × master volume (0 when stopped).
+    // What reaches the ear: volume × distance fade × master volume (0 when stopped or held).
     float audible_gain(VoiceId voice) const;
     const VoiceParams* params(VoiceId voice) const;
     const ClipPtr* clip(VoiceId voice) const;
@@ -123,6 +127,7 @@ private:
     std::size_t live_ = 0;
     Nanos now_ = 0;
     float master_volume_ = 1.0f;
+    bool held_ = false;
     glm::vec3 listener_position_{0.0f};
     glm::quat listener_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Lifetime lifetime_;

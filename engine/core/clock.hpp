@@ -24,20 +24,25 @@ public:
     float fixed_delta_time() const { return static_cast<float>(to_seconds(fixed_delta_ns_)); }
     Nanos fixed_delta_ns() const { return fixed_delta_ns_; }
     std::int64_t frame_count() const { return frame_count_; }
+    // Time the run has gone on, paused or not: what scripts and the UI's own
+    // timing go by. Equal to time() until the game is first paused.
+    Nanos run_time_ns() const { return run_time_ns_; }
     bool in_fixed_step() const { return in_fixed_step_; }
 
     void set_fixed_delta(double seconds) { fixed_delta_ns_ = to_nanos(seconds); }
 
-    // Called by the engine at the top of each frame.
-    void advance(Nanos delta) {
-        delta_ns_ = delta;
-        time_ns_ += delta;
+    // Called by the engine at the top of each frame; a paused frame's game time stands still.
+    void advance(Nanos delta, bool paused = false) {
+        delta_ns_ = paused ? 0 : delta;
+        time_ns_ += delta_ns_;
+        run_time_ns_ += delta;
         ++frame_count_;
     }
     void set_in_fixed_step(bool on) { in_fixed_step_ = on; }
 
 private:
     Nanos time_ns_ = 0;
+    Nanos run_time_ns_ = 0;
     Nanos delta_ns_ = 0;
     Nanos fixed_delta_ns_ = to_nanos(kDefaultFixedStep);
     std::int64_t frame_count_ = 0;

@@ -38,6 +38,10 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
+    // Updates while the game is paused (the pause panel and its buttons);
+    // everything else waits. See keep_running_while_paused.
+    bool runs_while_paused = false;
+
     // --- hooks ---
     virtual void awake() {}
     virtual void on_enable() {}

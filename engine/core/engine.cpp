@@ -33,6 +33,7 @@ void Engine::replace_scene(int number, const SceneBuilder& builder) {
     // The old scene goes first: one physics world, one set of sounds at a time.
     scene_.reset();
     fixed_accumulator_ = 0;
+    paused_ = false;
     // Nothing held over from the old scene's buttons.
     input_.release_all();
     input_.next_frame();
@@ -43,16 +44,34 @@ void Engine::replace_scene(int number, const SceneBuilder& builder) {
     if (hooks_) hooks_->scene_loaded(*this, *scene_);
 }
 
+void Engine::set_paused(bool paused) {
+    if (paused && !pausing_allowed_) return;
+    if (paused == paused_) return;
+    paused_ = paused;
+    log_.line(paused ? "game paused" : "game resumed");
+}
+
+void Engine::set_pausing_allowed(bool allowed) {
+    pausing_allowed_ = allowed;
+    if (!allowed) set_paused(false);
+}
+
+void keep_running_while_paused(GameObject& root) {
+    for (const auto& c : root.components()) c->runs_while_paused = true;
+    for (GameObject* child : root.children()) keep_running_while_paused(*child);
+}
+
 void Engine::step_ns(Nanos dt) {
     in_frame_ = true;
-    clock_.advance(dt);
+    const bool paused = paused_;
+    clock_.advance(dt, paused);
     if (hooks_) hooks_->begin_frame(*this);
     run_posted();
     if (scene_) {
         Scene& s = *scene_;
         s.run_starts();
         s.run_begin_systems();
-        fixed_accumulator_ += dt;
+        fixed_accumulator_ += paused ? 0 : dt;
         const Nanos fixed = clock_.fixed_delta_ns();
         int steps = 0;
         // A microsecond of slack: frame times in whole nanoseconds round, and two
@@ -68,9 +87,9 @@ void Engine::step_ns(Nanos dt) {
         }
         // A long stall is not made up step by step; the world just moves on.
         if (steps == kMaxFixedStepsPerFrame && fixed_accumulator_ > fixed) fixed_accumulator_ = 0;
-        s.run_updates();
-        s.run_routines();
-        s.run_late_updates();
+        s.run_updates(paused);
+        if (!paused) s.run_routines();
+        s.run_late_updates(paused);
         s.end_frame();
         if (hooks_) hooks_->end_frame(*this, s);
     }

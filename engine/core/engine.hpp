@@ -73,6 +73,21 @@ public:
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
 
+    // --- pause ---
+    // A paused game's time stands still: no fixed steps, no routines or
+    // delayed calls, and only behaviours that run while paused (the pause
+    // panel) update; the UI still takes taps and keys, sound is held and the
+    // frame is still drawn. A new scene starts unpaused. Refused unless
+    // pausing is allowed: a headless run never pauses.
+    void set_paused(bool paused);
+    bool paused() const { return paused_; }
+    void set_pausing_allowed(bool allowed);
+    bool pausing_allowed() const { return pausing_allowed_; }
+    // Whether the window has the player: the platform says when it lost the
+    // focus or was minimised, and when it is back.
+    void set_app_focused(bool focused) { app_focused_ = focused; }
+    bool app_focused() const { return app_focused_; }
+
     // --- what behaviours reach through their scene ---
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
@@ -125,6 +140,12 @@ private:
     bool in_frame_ = false;
     bool quit_done_ = false;
     bool quit_requested_ = false;
+    bool paused_ = false;
+    bool pausing_allowed_ = false;
+    bool app_focused_ = true;
 };
+
+// Marks every component now on `root` and below it to update while the game is paused.
+void keep_running_while_paused(GameObject& root);
 
 }  // namespace talmesa

@@ -161,7 +161,7 @@ std::size_t Scene::listed_count(Component::Hook hook) const {
     return 0;
 }
 
-void Scene::dispatch(int hook, void (Component::*call)()) {
+void Scene::dispatch(int hook, void (Component::*call)(), bool paused) {
     auto& list = hook_lists_[hook];
     std::size_t& next = hook_next_[hook];
     struct Done {
@@ -173,7 +173,7 @@ void Scene::dispatch(int hook, void (Component::*call)()) {
     next = 0;
     while (next < list.size()) {
         Component* c = list[next++];
-        (c->*call)();
+        if (!paused || c->runs_while_paused) (c->*call)();
     }
 }
 
@@ -278,16 +278,16 @@ void Scene::run_fixed_systems(double dt) {
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->fixed_step(dt);
 }
 
-void Scene::run_updates() {
-    dispatch(1, &Component::update);
+void Scene::run_updates(bool paused) {
+    dispatch(1, &Component::update, paused);
 }
 
 void Scene::run_routines() {
     routines_.resume_due([](const void* owner) { return !static_cast<const Component*>(owner)->game_object().active(); });
 }
 
-void Scene::run_late_updates() {
-    dispatch(2, &Component::late_update);
+void Scene::run_late_updates(bool paused) {
+    dispatch(2, &Component::late_update, paused);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->late_frame();
 }
 

@@ -100,9 +100,10 @@ public:
     void run_begin_systems();
     void run_fixed_updates();
     void run_fixed_systems(double dt);
-    void run_updates();
+    // Paused: only the components that run while paused.
+    void run_updates(bool paused = false);
     void run_routines();
-    void run_late_updates();
+    void run_late_updates(bool paused = false);
     void end_frame();
     void application_quit();
 
@@ -121,7 +122,7 @@ private:
     // Puts the component in (or takes it out of) the lists of the hooks it
     // overrides, to match whether it is live now.
     void relist(Component& c);
-    void dispatch(int hook, void (Component::*call)());
+    void dispatch(int hook, void (Component::*call)(), bool paused = false);
     // Lists of objects lent out and given back, nesting as callbacks nest, so
     // walking a subtree allocates only the first few times.
     class ObjectList;

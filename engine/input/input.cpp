@@ -38,6 +38,10 @@ void Input::next_frame() {
     pressed_.fill(false);
     released_.fill(false);
     pad_pressed_.fill(false);
+    pad_released_.fill(false);
+    claimed_.fill(false);
+    pad_claimed_.fill(false);
+    left_stick_claimed_ = false;
     std::erase_if(pointers_, [](const Pointer& p) { return p.ended; });
     for (Pointer& p : pointers_) {
         p.began = false;
@@ -101,7 +105,8 @@ void Input::set_mouse_button(int button, bool down) {
 void Input::set_gamepad_connected(bool connected) {
     pad_connected_ = connected;
     if (!connected) {
-        pad_buttons_.fill(false);
+        for (int i = 0; i < static_cast<int>(PadButton::count); ++i)
+            if (pad_buttons_[i]) set_pad_button(static_cast<PadButton>(i), false);
         pad_axes_.fill(0.0f);
     }
 }
@@ -109,6 +114,7 @@ void Input::set_gamepad_connected(bool connected) {
 void Input::set_pad_button(PadButton b, bool down) {
     const int i = static_cast<int>(b);
     if (down && !pad_buttons_[i]) pad_pressed_[i] = true;
+    if (!down && pad_buttons_[i]) pad_released_[i] = true;
     pad_buttons_[i] = down;
 }
 
@@ -117,7 +123,8 @@ void Input::release_all() {
         if (held_[i]) set_key(static_cast<Key>(i), false);
     for (Pointer& p : pointers_) p.ended = true;
     mouse_buttons_.fill(false);
-    pad_buttons_.fill(false);
+    for (int i = 0; i < static_cast<int>(PadButton::count); ++i)
+        if (pad_buttons_[i]) set_pad_button(static_cast<PadButton>(i), false);
     pad_axes_.fill(0.0f);
 }
 

@@ -44,9 +44,10 @@ struct Pointer {
 class Input {
 public:
     // --- reading (behaviours) ---
-    bool key(Key k) const { return held_[index(k)]; }
-    bool key_down(Key k) const { return pressed_[index(k)]; }  // went down this frame
-    bool key_up(Key k) const { return released_[index(k)]; }   // went up this frame
+    // A key the UI took this frame (menu navigation) reads as up to everyone else.
+    bool key(Key k) const { return held_[index(k)] && !claimed_[index(k)]; }
+    bool key_down(Key k) const { return pressed_[index(k)] && !claimed_[index(k)]; }  // went down this frame
+    bool key_up(Key k) const { return released_[index(k)] && !claimed_[index(k)]; }   // went up this frame
 
     // Fingers down now, plus those lifted this frame (ended = true).
     const std::vector<Pointer>& pointers() const { return pointers_; }
@@ -58,9 +59,31 @@ public:
     float scroll() const { return scroll_; }
 
     bool gamepad_connected() const { return pad_connected_; }
-    bool pad_button(PadButton b) const { return pad_buttons_[static_cast<int>(b)]; }
-    bool pad_button_down(PadButton b) const { return pad_pressed_[static_cast<int>(b)]; }
-    float pad_axis(PadAxis a) const { return pad_axes_[static_cast<int>(a)]; }  // sticks -1..1 (y down positive), triggers 0..1
+    bool pad_button(PadButton b) const { return pad_buttons_[pad(b)] && !pad_claimed_[pad(b)]; }
+    bool pad_button_down(PadButton b) const { return pad_pressed_[pad(b)] && !pad_claimed_[pad(b)]; }
+    bool pad_button_up(PadButton b) const { return pad_released_[pad(b)] && !pad_claimed_[pad(b)]; }
+    // Sticks -1..1 (y down positive), triggers 0..1.
+    float pad_axis(PadAxis a) const {
+        const bool left = a == PadAxis::left_x || a == PadAxis::left_y;
+        return left && left_stick_claimed_ ? 0.0f : pad_axes_[static_cast<int>(a)];
+    }
+
+    // --- the UI's own reading and claiming ---
+    // What the keys and pads really do, claims or not (the UI reads these first).
+    bool raw_key(Key k) const { return held_[index(k)]; }
+    bool raw_key_down(Key k) const { return pressed_[index(k)]; }
+    bool raw_key_up(Key k) const { return released_[index(k)]; }
+    bool raw_pad_button(PadButton b) const { return pad_buttons_[pad(b)]; }
+    bool raw_pad_button_down(PadButton b) const { return pad_pressed_[pad(b)]; }
+    bool raw_pad_button_up(PadButton b) const { return pad_released_[pad(b)]; }
+    float raw_pad_axis(PadAxis a) const { return pad_axes_[static_cast<int>(a)]; }
+    // Takes a key, pad button or the left stick for the rest of this frame:
+    // a menu on screen keeps the arrows from also walking the player behind it.
+    void claim_key(Key k) {
+        if (k != Key::unknown && k != Key::count) claimed_[index(k)] = true;
+    }
+    void claim_pad_button(PadButton b) { pad_claimed_[pad(b)] = true; }
+    void claim_left_stick() { left_stick_claimed_ = true; }
 
     // UTF-8 typed since the last frame, and whether a text field wants typing.
     const std::string& text() const { return text_; }
@@ -92,6 +115,7 @@ public:
 
 private:
     static int index(Key k) { return static_cast<int>(k); }
+    static int pad(PadButton b) { return static_cast<int>(b); }
     static constexpr int kKeys = static_cast<int>(Key::count);
 
     std::array<bool, kKeys> held_{};
@@ -105,6 +129,10 @@ private:
     bool pad_connected_ = false;
     std::array<bool, static_cast<int>(PadButton::count)> pad_buttons_{};
     std::array<bool, static_cast<int>(PadButton::count)> pad_pressed_{};
+    std::array<bool, static_cast<int>(PadButton::count)> pad_released_{};
+    std::array<bool, kKeys> claimed_{};
+    std::array<bool, static_cast<int>(PadButton::count)> pad_claimed_{};
+    bool left_stick_claimed_ = false;
     std::array<float, static_cast<int>(PadAxis::count)> pad_axes_{};
     std::string text_;
     bool text_wanted_ = false;

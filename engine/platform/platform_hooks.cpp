@@ -24,7 +24,7 @@ void PlatformHooks::begin_frame(Engine& engine) {
     if (parts_.events) parts_.events->pump(engine);
     if (parts_.script) {
         Scene* scene = engine.scene();
-        parts_.script->feed(engine.clock().time_ns(), engine.input(), engine.log(),
+        parts_.script->feed(engine.clock().run_time_ns(), engine.input(), engine.log(),
                             [scene](std::string_view name) -> std::optional<glm::vec2> {
                                 if (!scene) return std::nullopt;
                                 return ui_tap_point(*scene, name);

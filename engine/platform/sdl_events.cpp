@@ -170,9 +170,12 @@ EventEffect apply_sdl_event(const SDL_Event& e, Input& input, const PixelScale& 
                     return EventEffect::resized;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED: return EventEffect::resized;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
                     // Keys let go in another window never reach us.
                     input.release_all();
-                    return EventEffect::none;
+                    return EventEffect::focus_lost;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: return EventEffect::focus_back;
                 case SDL_WINDOWEVENT_CLOSE: return EventEffect::quit;
                 default: return EventEffect::none;
             }
@@ -259,8 +262,10 @@ bool reaches_a_scripted_run(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEREMOVED:
             return false;
         case SDL_WINDOWEVENT:
-            // Another window taking the focus would let go of the script's held keys.
+            // Another window taking the focus would let go of the script's held
+            // keys and pause the game at a frame nobody chose.
             return e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                   e.window.event != SDL_WINDOWEVENT_MINIMIZED && e.window.event != SDL_WINDOWEVENT_RESTORED &&
                    e.window.event != SDL_WINDOWEVENT_ENTER && e.window.event != SDL_WINDOWEVENT_LEAVE;
         default:
             return true;
@@ -283,6 +288,9 @@ void SdlEventPump::handle(const SDL_Event& event, Engine& engine) {
             break;
         case EventEffect::controller_added: open_controller(event.cdevice.which, input); break;
         case EventEffect::controller_removed: close_controller(event.cdevice.which, input); break;
+        // The game pauses itself while the window has lost the player (see Engine::set_app_focused).
+        case EventEffect::focus_lost: engine.set_app_focused(false); break;
+        case EventEffect::focus_back: engine.set_app_focused(true); break;
     }
 }
 

@@ -39,7 +39,7 @@ struct PixelScale {
 };
 
 // What the caller must do beyond the Input change.
-enum class EventEffect { none, quit, resized, toggle_fullscreen, controller_added, controller_removed };
+enum class EventEffect { none, quit, resized, toggle_fullscreen, controller_added, controller_removed, focus_lost, focus_back };
 
 // Applies one event to `input`; returns what else it asks for.
 EventEffect apply_sdl_event(const SDL_Event& event, Input& input, const PixelScale& scale);

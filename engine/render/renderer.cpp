@@ -1198,7 +1198,8 @@ void Renderer::render_ui(const UiDrawList& list, glm::ivec2 size) {
             if (!(hi.x > lo.x && hi.y > lo.y)) continue;
         }
         GLuint glyphs = 0, image = 0;
-        float mode = 0.0f;
+        // A ring is a solid fill whose mode carries its width: 3 + width in pixels.
+        float mode = q.fill == UiQuad::Fill::solid && q.border > 0.0f ? 3.0f + std::max(q.border, 1.0f) : 0.0f;
         if (q.fill == UiQuad::Fill::glyph) {
             if (!list.atlas) {
                 if (!m.warned_no_atlas) m.log->line("renderer: glyph quads without an atlas are skipped");

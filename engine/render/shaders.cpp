@@ -231,7 +231,7 @@ void main() {
 )";
 
 // UI quads in window pixels (y down). a_shape = half size, corner radius,
-// fill (0 solid, 1 glyph coverage, 2 image); a_local is the pixel's offset
+// fill (0 solid, 1 glyph coverage, 2 image, 3 + w a ring w pixels wide); a_local is the pixel's offset
 // from the quad's centre, for the rounded-corner distance.
 const char* const ui_vertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
@@ -273,6 +273,7 @@ void main() {
         vec2 q = abs(v_local) - (half_size - vec2(radius));
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
         coverage = clamp(0.5 - d, 0.0, 1.0);
+        if (fill >= 3) coverage *= clamp(0.5 + d + (v_shape.w - 3.0), 0.0, 1.0);
     }
     if (fill == 1) {
         float a = v_color.a * texture(u_glyphs, v_uv).r;

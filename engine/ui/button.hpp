@@ -29,6 +29,8 @@ public:
     // Clicks as a tap would, when interactable (keyboard shortcuts, tests).
     void click();
 
+    bool focusable() const override { return interactable; }
+
     void pointer_down(const UiPointerEvent& e) override;
     void pointer_drag(const UiPointerEvent& e) override;
     void pointer_up(const UiPointerEvent& e) override;

@@ -21,6 +21,13 @@ public:
     glm::vec2 reference_resolution{1920.0f, 1080.0f};
     float match = 1.0f;  // 0 = match width, 1 = match height
     int sort_order = 0;
+    // Its buttons are reached by the arrows, the D-pad and the stick (menus,
+    // the garage, dialogs); the city's own controls are not.
+    bool navigable = false;
+    // A navigable screen the player walks past rather than stops at (the
+    // rating terminal): the arrows and the left stick stay the game's, and
+    // only the D-pad, Tab, Enter and A reach its buttons.
+    bool navigable_while_walking = false;
 
     void awake() override;
 

@@ -27,6 +27,13 @@ void Slider::set_value(float v) {
 
 void Slider::set_value_without_notify(float v) { assign(v); }
 
+bool Slider::nudge(int direction) {
+    if (!interactable || direction == 0) return false;
+    const float step = whole_ ? 1.0f : (max_ - min_) * 0.1f;
+    set_value(value_ + (direction > 0 ? step : -step));
+    return true;
+}
+
 void Slider::set_range(float min_value, float max_value) {
     min_ = min_value;
     max_ = max_value;

@@ -32,6 +32,10 @@ public:
     float normalized_value() const;
     void set_normalized_value(float t);
 
+    // A tenth of the range per press (one for whole numbers).
+    bool focusable() const override { return interactable; }
+    bool nudge(int direction) override;
+
     void start() override { refresh_visuals(); }
     void pointer_down(const UiPointerEvent& e) override;
     void pointer_drag(const UiPointerEvent& e) override;

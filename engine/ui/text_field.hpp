@@ -43,6 +43,9 @@ public:
     void focus();
     void end_edit();
 
+    bool focusable() const override { return interactable; }
+    bool takes_text() const override { return true; }
+
     void start() override { refresh(); }
     void late_update() override;
     void pointer_down(const UiPointerEvent& e) override;

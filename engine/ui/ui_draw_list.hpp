@@ -31,6 +31,7 @@ struct UiQuad {
     glm::vec2 uv_max{1.0f};
     glm::vec4 color{1.0f};     // straight alpha
     float corner_radius = 0;   // pixels; solid and image fills
+    float border = 0;          // solid fills: only a ring this many pixels wide inside the edge (0 = filled)
     Fill fill = Fill::solid;
     int page = 0;
     const Image* image = nullptr;

@@ -110,6 +110,7 @@ void UiSystem::refresh_tree() const {
     std::erase_if(canvases_, [](const Handle<Canvas>& c) { return !c; });
     entries_.clear();
     spans_.clear();
+    shortcut_entries_.clear();
     for (const Handle<Canvas>& c : canvases_) {
         if (c->destroy_pending()) continue;
         Span span;
@@ -118,6 +119,9 @@ void UiSystem::refresh_tree() const {
         span.begin = static_cast<std::uint32_t>(entries_.size());
         add_subtree(c->game_object(), span.begin);
         span.end = static_cast<std::uint32_t>(entries_.size());
+        for (std::uint32_t i = span.begin; i < span.end; ++i)
+            if (const UiWidget* w = entries_[i].widget; w && (w->shortcut_key != Key::unknown || w->shortcut_pad))
+                shortcut_entries_.push_back(i);
         spans_.push_back(span);
     }
 }
@@ -159,6 +163,8 @@ void UiSystem::layout(glm::ivec2 screen_size, std::vector<Node>& out) const {
         node.owner = enabled_widget(root);
         node.raycast = takes_rays(root, node.rect, node.scale, node.owner, &node.hit_radius);
         node.entry = span->begin;
+        node.navigable = span->canvas->navigable;
+        node.passing = span->canvas->navigable_while_walking;
         entry_nodes_[span->begin] = node;
         out.push_back(node);
         // The objects below it in hierarchy order; a hidden one, or one that is a
@@ -184,6 +190,8 @@ void UiSystem::layout(glm::ivec2 screen_size, std::vector<Node>& out) const {
             n.owner = mine ? mine : parent.owner;
             n.raycast = takes_rays(e, n.rect, n.scale, mine, &n.hit_radius);
             n.entry = i;
+            n.navigable = parent.navigable;
+            n.passing = parent.passing;
             entry_nodes_[i] = n;
             out.push_back(n);
             ++i;
@@ -318,11 +326,16 @@ void UiSystem::begin_frame() {
     // Typing before taps: what was typed went to the field focused when it was typed.
     if (UiWidget* f = focused_.get()) f->typed(input);
 
+    // Keys and pads before pointers, on the layout the frame started with.
+    navigate(input);
+
     // Handlers may feed input (scripts); work on this frame's copy.
     pointers_ = input.pointers();
     const std::vector<Pointer>& pointers = pointers_;
     for (const Pointer& p : pointers) {
         if (p.began) {
+            // Pointing hides the keys' highlight until they are used again.
+            nav_active_ = false;
             if (auto old = claims_.find(p.id); old != claims_.end()) cancel_claim(p.id, old->second);
             const Node* target = hit(frame_nodes_, p.start);
             UiWidget* widget = target ? target->owner : nullptr;
@@ -408,7 +421,24 @@ const TextLayout* UiSystem::layout_text(const UiText& text, glm::vec2 box, float
 void UiSystem::build_draw_list(UiDrawList& out, glm::ivec2 screen_size) {
     out.atlas = atlas_.get();
     layout(screen_size, query_nodes_);
-    for (const Node& node : query_nodes_) draw_node(node, out);
+    // The focus ring goes right over the focused widget and everything on it,
+    // under whatever is drawn later (a fade covers it too).
+    const UiWidget* focus = nav_highlight_shown() ? nav_focus_.get() : nullptr;
+    const Node* ring = nullptr;
+    std::uint32_t ring_end = 0;
+    for (const Node& node : query_nodes_) {
+        if (ring && (node.entry < ring->entry || node.entry >= ring_end)) {
+            draw_focus_ring(*ring, out);
+            ring = nullptr;
+        }
+        draw_node(node, out);
+        if (focus && !ring && node.object == &focus->game_object()) {
+            ring = &node;
+            ring_end = entries_[node.entry].end;
+            focus = nullptr;
+        }
+    }
+    if (ring) draw_focus_ring(*ring, out);
 }
 
 void UiSystem::draw_node(const Node& node, UiDrawList& out) {

@@ -35,7 +35,9 @@
 namespace talmesa {
 
 class Canvas;
+class OnScreenKeyboard;
 class RectTransform;
+class TextField;
 class UiImage;
 class UiText;
 
@@ -80,6 +82,28 @@ public:
     void set_focus(UiWidget* widget);
     void clear_focus();
 
+    // --- focus navigation ---
+    // On the shown navigable canvases the arrows, the D-pad and the left stick
+    // move a highlight between the widgets a tap could reach (spatially: to
+    // the nearest one that way), Enter or A presses the highlighted one and
+    // Esc or B the screen's back button, through the same pointer events a tap
+    // sends, so every button does what a tap on it does. While a menu is up
+    // the keys and pad buttons it uses are claimed, so the player behind it
+    // does not walk. A pointer hides the highlight until keys are used again.
+    static constexpr int kNavPointer = -2;  // the pointer id of presses by keys and pads
+    static constexpr float kStickPress = 0.5f;    // stick travel that moves the highlight once
+    static constexpr float kStickRelease = 0.3f;  // and back under which it may again
+
+    UiWidget* nav_focus() const { return nav_focus_.get(); }
+    void set_nav_focus(UiWidget* widget);
+    // Keys or a pad drive the UI now, and the highlight is drawn.
+    bool nav_highlight_shown() const { return nav_active_ && nav_focus_; }
+    // What the arrows reach as of this frame's start, in hierarchy order.
+    const std::vector<UiWidget*>& nav_candidates() const { return nav_widgets_; }
+    // A gamepad's way to type: a keyboard of buttons over everything, for `field`.
+    void open_keyboard(TextField& field);
+    OnScreenKeyboard* keyboard() const { return keyboard_.get(); }
+
     // --- text ---
     // Null when the font file could not be loaded (logged once; text then
     // draws nothing and measures as empty).
@@ -118,6 +142,8 @@ private:
         UiWidget* owner = nullptr;  // this object's widget or the nearest one above it
         bool raycast = false;
         float hit_radius = 0.0f;  // rounded corners of the image that takes the taps
+        bool navigable = false;   // on a navigable canvas
+        bool passing = false;     // on one navigable while walking
         std::uint32_t entry = 0;  // its object's place in entries_
     };
     struct Claim {
@@ -139,6 +165,22 @@ private:
     void draw_node(const Node& node, UiDrawList& out);
     void draw_text(const UiText& text, const Node& node, UiDrawList& out);
 
+    // Focus navigation (ui_navigation.cpp).
+    struct NavPress {
+        Handle<UiWidget> widget;
+        Key key = Key::unknown;
+        std::optional<PadButton> pad;
+    };
+    void navigate(Input& input);
+    void collect_nav_candidates();
+    const Node* reachable(const UiWidget& widget) const;
+    UiWidget* nav_default() const;
+    UiWidget* nav_step(const UiWidget& from, glm::vec2 direction) const;
+    void nav_press(UiWidget& widget, Key key, std::optional<PadButton> pad);
+    void nav_follow_press(Input& input);
+    void run_shortcuts(Input& input);
+    void draw_focus_ring(const Node& node, UiDrawList& out) const;
+
     Scene& scene_;
     std::shared_ptr<GlyphAtlas> atlas_;
     std::unique_ptr<Font> regular_;
@@ -157,6 +199,17 @@ private:
     mutable std::vector<Node> entry_nodes_;  // per entry while laying out: its rect, scale and widget
     mutable std::vector<Node> query_nodes_;  // layouts made outside begin_frame
     std::vector<Pointer> pointers_;
+    // Focus navigation.
+    Handle<UiWidget> nav_focus_;
+    bool nav_active_ = false;
+    std::optional<NavPress> nav_press_;
+    std::vector<UiWidget*> nav_widgets_;         // this frame's candidates
+    std::vector<std::uint32_t> nav_nodes_;       // their places in frame_nodes_
+    bool nav_passing_ = false;                   // every candidate is on a screen walked past
+    mutable std::vector<std::uint32_t> shortcut_entries_;  // entries whose widget has a shortcut
+    glm::vec2 stick_{0.0f};
+    bool stick_engaged_ = false;
+    Handle<OnScreenKeyboard> keyboard_;
 };
 
 }  // namespace talmesa

@@ -5,12 +5,14 @@
 // the finger goes, so two fingers on two widgets never mix.
 #include <glm/glm.hpp>
 
+#include <optional>
+
 #include "engine/core/component.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/ui_rect.hpp"
 
 namespace talmesa {
 
-class Input;
 class UiImage;
 class UiSystem;
 
@@ -29,6 +31,25 @@ struct UiPointerEvent {
 class UiWidget : public Component {
 public:
     bool interactable = true;
+
+    // --- focus navigation (arrows, D-pad or stick; Enter or A; Esc or B) ---
+    // Picked first when a screen comes up with nothing focused.
+    bool preferred_focus = false;
+    // Esc or B presses it from anywhere on its screen: the back and close
+    // buttons. Of several reachable ones the highest rank wins.
+    int cancel_rank = 0;
+    // A key or pad button that presses it, as a tap would, whenever a tap
+    // could reach it (the city's garage button); Key::unknown for none.
+    Key shortcut_key = Key::unknown;
+    std::optional<PadButton> shortcut_pad;
+
+    // Whether the arrows stop on it (on a navigable canvas, when a tap could reach it).
+    virtual bool focusable() const { return false; }
+    // Left or right (-1, +1) on the focused widget, for those with a value of
+    // their own (a slider); true when it used the press.
+    virtual bool nudge(int /*direction*/) { return false; }
+    // Takes typed text (a text field): a gamepad opens the on-screen keyboard for it.
+    virtual bool takes_text() const { return false; }
 
     void awake() override;
 

@@ -13,6 +13,7 @@
 #include "engine/services/device.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "engine/text/utf8.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
@@ -68,6 +69,11 @@ void Start_game::start() {
 
     const bool saved = is_set(store, keys::continue_save);
     if (text_button_continue) text_button_continue->color = saved ? kContinueEnabled : kContinueDisabled;
+    if (button_continue) {
+        button_continue->interactable = saved;
+        button_continue->preferred_focus = saved;
+    }
+    if (button_newgame) button_newgame->preferred_focus = !saved;
     if (saved && image_button_continue && image_button_newgame) {
         image_button_continue->color = main_choice_color;
         image_button_newgame->color = second_choice_color;

@@ -13,6 +13,7 @@
 
 namespace talmesa {
 
+class Button;
 class UiImage;
 
 class Animator;
@@ -53,6 +54,9 @@ public:
     Handle<UiText> text_button_back;
     // With a save, "continue" is the main choice and "new game" steps back.
     Handle<UiImage> image_button_continue;
+    // Keys and pads start on the main choice; "continue" without a save is not one.
+    Handle<Button> button_continue;
+    Handle<Button> button_newgame;
     Handle<UiImage> image_button_newgame;
     glm::vec4 main_choice_color{1.0f};
     glm::vec4 second_choice_color{1.0f};

@@ -248,7 +248,8 @@ void VehicleEntry::update() {
     VehicleControlHub* h = hub.get();
     const float dt = clock().delta_time();
     const bool keyboard = h && h->control_mode() == VehicleControlHub::kKeyboard;
-    const bool f_pressed = keyboard && input().key_down(Key::f);
+    // F on the keyboard, Y on a gamepad.
+    const bool f_pressed = keyboard && (input().key_down(Key::f) || input().pad_button_down(PadButton::y));
 
     switch (state_) {
         case State::walking:

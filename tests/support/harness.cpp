@@ -52,8 +52,9 @@ void Harness::step(int frames) {
 }
 
 void Harness::step_seconds(double seconds) {
-    const Nanos end = engine_.clock().time_ns() + to_nanos(seconds);
-    while (engine_.clock().time_ns() < end) engine_.step(kFrame);
+    // By the run's time, so a paused game (whose time stands still) still gets its frames.
+    const Nanos end = engine_.clock().run_time_ns() + to_nanos(seconds);
+    while (engine_.clock().run_time_ns() < end) engine_.step(kFrame);
 }
 
 GameObject& Harness::get(std::string_view name) {

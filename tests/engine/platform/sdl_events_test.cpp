@@ -217,7 +217,7 @@ TEST(PlatformEvents, WindowEvents) {
 
     apply_sdl_event(key_event(SDL_KEYDOWN, SDL_SCANCODE_W), in, scale);
     apply_sdl_event(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1), in, scale);
-    EXPECT_EQ(apply_sdl_event(window_event(SDL_WINDOWEVENT_FOCUS_LOST), in, scale), EventEffect::none);
+    EXPECT_EQ(apply_sdl_event(window_event(SDL_WINDOWEVENT_FOCUS_LOST), in, scale), EventEffect::focus_lost);
     EXPECT_FALSE(in.key(Key::w)) << "a key let go in another window must not stay held";
     EXPECT_TRUE(in.key_up(Key::w));
     ASSERT_EQ(in.pointers().size(), 1u);
@@ -238,6 +238,28 @@ TEST(PlatformEvents, AScriptedRunKeepsItsKeysWhenTheWindowLosesFocus) {
         pump.handle(window_event(SDL_WINDOWEVENT_FOCUS_LOST), h.engine());
         EXPECT_EQ(h.engine().input().key(Key::w), scripted)
             << (scripted ? "another window opening let the script's key go" : "a key let go elsewhere stays held");
+        EXPECT_EQ(h.engine().app_focused(), scripted)
+            << (scripted ? "another window on the shared display would pause a scripted run"
+                         : "the game must hear that the window lost the player");
+    }
+}
+
+// Losing the focus or being minimised tells the engine the player is gone; coming back, that they are back.
+TEST(PlatformEvents, FocusAndMinimisingReachTheEngine) {
+    struct Case {
+        const char* what;
+        Uint8 away;
+        Uint8 back;
+    };
+    const Case cases[] = {{"another window took the focus", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                          {"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}};
+    for (const Case& c : cases) {
+        testing::Harness h;
+        SdlEventPump pump(h.log());
+        pump.handle(window_event(c.away), h.engine());
+        EXPECT_FALSE(h.engine().app_focused()) << c.what;
+        pump.handle(window_event(c.back), h.engine());
+        EXPECT_TRUE(h.engine().app_focused()) << c.what;
     }
 }
 
@@ -263,6 +285,8 @@ TEST(PlatformEvents, AScriptedRunTakesWindowEventsButNoInput) {
         {"stick", of_type(SDL_CONTROLLERAXISMOTION), false},
         {"pad plugged in", of_type(SDL_CONTROLLERDEVICEADDED), false},
         {"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), false},
+        {"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED), false},
+        {"restored", window_event(SDL_WINDOWEVENT_RESTORED), false},
         {"pointer entered", window_event(SDL_WINDOWEVENT_ENTER), false},
         {"window closed", window_event(SDL_WINDOWEVENT_CLOSE), true},
         {"window resized", window_event(SDL_WINDOWEVENT_SIZE_CHANGED), true},

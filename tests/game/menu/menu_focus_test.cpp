@@ -1,0 +1,179 @@
+// The main menu with keys and a pad alone: every screen's buttons are
+// reached by the arrows, Enter presses exactly the lit one, and a new game
+// goes from the first menu to the city without a pointer, with the
+// suggested name or one typed on the on-screen keyboard.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "content/scenes/scenes.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/on_screen_keyboard.hpp"
+#include "engine/ui/text_field.hpp"
+#include "game/menu/Start_game.hpp"
+#include "game/world/save_keys.hpp"
+#include "tests/support/focus_walk.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+using testing::name_of;
+using testing::names_of;
+using testing::press;
+
+constexpr const char* kCityStandIn = "city_stand_in";
+
+struct KeyMenu {
+    Harness h;
+    Start_game* menu = nullptr;
+    std::map<const Button*, int> clicks;
+
+    explicit KeyMenu(bool saved) {
+        if (saved) set_flag(h.prefs(), keys::continue_save);
+        h.load_scene(scene_numbers::menu);
+        h.engine().register_scene(scene_numbers::city, [](Scene& s) { s.create_object(kCityStandIn); });
+        for (const auto& o : h.scene().objects())
+            if (Button* b = o->get_component<Button>()) b->on_click.add([this, b] { ++clicks[b]; });
+        h.step(2);
+        menu = h.scene().find_component<Start_game>();
+    }
+    UiSystem& ui() { return h.scene().system<UiSystem>(); }
+    bool in_city() { return h.find(kCityStandIn) != nullptr; }
+    std::string focus() { return name_of(ui().nav_focus()); }
+};
+
+struct Screen {
+    const char* name;
+    bool saved;
+    std::function<void(KeyMenu&)> open;
+    std::set<std::string> reach;
+};
+
+std::vector<Screen> screens() {
+    return {
+        {"first menu, nothing saved", false, [](KeyMenu&) {},
+         {"button_newgame", "button_othergames", "button_next_advice"}},
+        {"first menu with a save", true, [](KeyMenu&) {},
+         {"button_continue", "button_newgame", "button_othergames", "button_next_advice"}},
+        {"wipe the save?", true, [](KeyMenu& m) { m.menu->ButtonNewGameAsk(); },
+         {"button_newgame_yes", "button_newgame_no"}},
+        {"character choice", false, [](KeyMenu& m) { m.menu->ButtonNewGame(); },
+         {"button_choose_man", "button_choose_woman", "button_back_to_menu"}},
+        {"name", false,
+         [](KeyMenu& m) {
+             m.menu->ButtonNewGame();
+             m.h.step();
+             m.menu->ButtonChoose(2);
+         },
+         {"name_field", "button_name_select"}},
+    };
+}
+
+TEST(MenuFocus, TheArrowsReachEveryButtonOfEveryScreen) {
+    for (const bool pad : {false, true}) {
+        for (const Screen& screen : screens()) {
+            SCOPED_TRACE(std::string(screen.name) + (pad ? ", D-pad" : ", arrows"));
+            KeyMenu m(screen.saved);
+            screen.open(m);
+            m.h.step(2);
+            EXPECT_EQ(names_of(m.ui().nav_candidates()), screen.reach) << "no more and no less than a tap reaches";
+            EXPECT_EQ(testing::walk_by_arrows(m.h, pad), screen.reach);
+        }
+    }
+}
+
+TEST(MenuFocus, EnterPressesTheLitButtonAndNoOther) {
+    for (const Screen& screen : screens()) {
+        for (const std::string& name : screen.reach) {
+            SCOPED_TRACE(std::string(screen.name) + ": " + name);
+            KeyMenu m(screen.saved);
+            screen.open(m);
+            m.h.step(2);
+            UiWidget* target = nullptr;
+            for (UiWidget* w : m.ui().nav_candidates())
+                if (w->game_object().name() == name) target = w;
+            ASSERT_NE(target, nullptr);
+            if (!dynamic_cast<Button*>(target)) continue;  // the field: below
+            m.ui().set_nav_focus(target);
+            m.clicks.clear();
+            press(m.h, Key::enter);
+            ASSERT_EQ(m.clicks.size(), 1u);
+            EXPECT_EQ(m.clicks.begin()->first, target);
+            EXPECT_EQ(m.clicks.begin()->second, 1);
+        }
+    }
+}
+
+TEST(MenuFocus, KeysAloneTakeANewGameToTheCityWithTheSuggestedName) {
+    KeyMenu m(true);
+    press(m.h, Key::down);
+    EXPECT_EQ(m.focus(), "button_continue") << "with a save, keys start on continue";
+    press(m.h, Key::down);
+    ASSERT_EQ(m.focus(), "button_newgame");
+    press(m.h, Key::enter);
+    m.h.step();
+    EXPECT_EQ(m.focus(), "button_newgame_no") << "a slip must not wipe the save";
+    press(m.h, Key::escape);
+    m.h.step();
+    EXPECT_FALSE(m.menu->UI_confirm_new_game->active()) << "Esc answers no";
+    EXPECT_TRUE(is_set(m.h.prefs(), keys::continue_save));
+    m.ui().set_nav_focus(m.h.get("button_newgame").get_component<Button>());
+    press(m.h, Key::enter);
+    m.h.step();
+    press(m.h, Key::left);
+    ASSERT_EQ(m.focus(), "button_newgame_yes");
+    press(m.h, Key::enter);
+    m.h.step(2);
+    EXPECT_TRUE(m.menu->choose_menu);
+    ASSERT_EQ(m.focus(), "button_choose_man") << "the new screen's first choice is lit at once";
+    press(m.h, Key::right);
+    EXPECT_EQ(m.focus(), "button_choose_woman");
+    press(m.h, Key::enter);
+    m.h.step(2);
+    ASSERT_EQ(m.focus(), "button_name_select") << "the suggested name is one press from accepted";
+    press(m.h, Key::enter);
+    m.h.step();
+    EXPECT_TRUE(m.in_city());
+    EXPECT_EQ(read(m.h.prefs(), keys::playername_save), "Jane");
+}
+
+TEST(MenuFocus, APadTypesANameOnTheOnScreenKeyboard) {
+    KeyMenu m(false);
+    m.menu->ButtonNewGame();
+    m.h.step();
+    press(m.h, PadButton::dpad_down);
+    ASSERT_EQ(m.focus(), "button_choose_man");
+    press(m.h, PadButton::a);
+    m.h.step(2);
+    ASSERT_EQ(m.focus(), "button_name_select");
+    press(m.h, PadButton::dpad_up);
+    ASSERT_EQ(m.focus(), "name_field");
+    press(m.h, PadButton::a);
+    OnScreenKeyboard* k = m.ui().keyboard();
+    ASSERT_TRUE(k && k->is_open());
+    // Clear the suggestion, then spell "Ann" with the keys: A is the second row's first.
+    for (int i = 0; i < 3; ++i) k->erase();
+    const auto key_at = [&](std::size_t row, std::size_t col) { return k->letter_keys()[row][col].get(); };
+    auto type = [&](std::size_t row, std::size_t col) {
+        m.ui().set_nav_focus(key_at(row, col));
+        press(m.h, PadButton::a);
+    };
+    type(1, 0);
+    type(2, 5);  // n
+    type(2, 5);
+    EXPECT_EQ(m.menu->name_field->text(), "Ann");
+    press(m.h, PadButton::b);
+    EXPECT_FALSE(k->is_open());
+    m.h.step();
+    EXPECT_EQ(m.focus(), "name_field");
+    press(m.h, PadButton::dpad_down);
+    press(m.h, PadButton::a);
+    m.h.step();
+    EXPECT_TRUE(m.in_city());
+    EXPECT_EQ(read(m.h.prefs(), keys::playername_save), "Ann");
+}
+
+}  // namespace
+}  // namespace talmesa

@@ -42,6 +42,9 @@ constexpr std::array<Fade, kGestureCount> kFades = {{
     {0.35f, 0.35f},  // drink
     {0.40f, 0.40f},  // talk
     {0.30f, 0.40f},  // wave
+    {0.25f, 0.35f},  // refuse
+    {0.25f, 0.40f},  // scold
+    {0.25f, 0.40f},  // scold_point
     {0.45f, 0.45f},  // pick_up
     {0.50f, 0.50f},  // dance_1
     {0.50f, 0.50f},  // dance_2
@@ -49,6 +52,26 @@ constexpr std::array<Fade, kGestureCount> kFades = {{
     {0.25f, 0.25f},  // sit
     {0.08f, 0.90f},  // fall: at once; getting up takes longer
 }};
+
+// A passer-by's cues: the pose each starts, and for how long.
+struct Cue {
+    std::string_view param;
+    FigureGesture gesture;
+    float hold;
+};
+constexpr std::array<Cue, 7> kCues = {{
+    {"hello_anim01", FigureGesture::wave, 2.2f},
+    {"talk_no_anim", FigureGesture::refuse, 2.0f},
+    {"angry1_anim", FigureGesture::scold, 2.6f},
+    {"angry2_anim", FigureGesture::scold_point, 2.6f},
+    {"drink", FigureGesture::drink, 4.5f},
+    {"podbor", FigureGesture::pick_up, 1.6f},
+    // Down for a couple of seconds; getting up takes the fall's fade.
+    {"padenie", FigureGesture::fall, 2.2f},
+}};
+constexpr std::string_view kPhoneCue = "phone_look";
+constexpr std::string_view kTalkCue = "talk_anim0";
+constexpr std::string_view kTalkStop = "talk_stop";
 
 }  // namespace
 
@@ -58,6 +81,9 @@ std::string_view gesture_param(FigureGesture g) {
         case FigureGesture::drink: return figure_params::drink;
         case FigureGesture::talk: return figure_params::talk;
         case FigureGesture::wave: return figure_params::wave;
+        case FigureGesture::refuse: return "talk_no_anim";
+        case FigureGesture::scold: return "angry1_anim";
+        case FigureGesture::scold_point: return "angry2_anim";
         case FigureGesture::pick_up: return figure_params::pick_up;
         case FigureGesture::dance_1: return figure_params::dance_1;
         case FigureGesture::dance_2: return figure_params::dance_2;
@@ -76,6 +102,32 @@ void FigureAnimation::bind(Animator& animator) {
         part_renderers_[i] = o ? o->get_component<MeshRenderer>() : nullptr;
     }
     pose_ = rest_pose(p_);
+}
+
+void FigureAnimation::bool_changed(Animator& /*animator*/, std::string_view name, bool value) {
+    if (!takes_cues) return;
+    if (name == kPhoneCue) {
+        phone_cue_ = value;
+        return;
+    }
+    if (!value) return;
+    if (name == kTalkStop) {
+        talk_cue_ = false;
+        return;
+    }
+    if (name.size() == kTalkCue.size() + 1 && name.substr(0, kTalkCue.size()) == kTalkCue) {
+        const int n = name.back() - '0';
+        if (n >= 1 && n <= 8) {
+            talk_style_ = n;
+            talk_cue_ = true;
+        }
+        return;
+    }
+    for (const Cue& cue : kCues)
+        if (name == cue.param) {
+            Gesture& g = gestures_[static_cast<std::size_t>(cue.gesture)];
+            g.hold = std::max(g.hold, cue.hold);
+        }
 }
 
 static_assert(kStandInSlotCount == 4, "one stand-in renderer per colour slot");
@@ -145,7 +197,11 @@ void FigureAnimation::update_state(Animator& a, float dt) {
 
     for (std::size_t i = 0; i < kGestureCount; ++i) {
         Gesture& g = gestures_[i];
-        const bool on = a.get_bool(gesture_param(static_cast<FigureGesture>(i)));
+        const auto which = static_cast<FigureGesture>(i);
+        const bool cued = g.hold > 0.0f || (which == FigureGesture::phone && phone_cue_) ||
+                          (which == FigureGesture::talk && talk_cue_);
+        g.hold = std::max(0.0f, g.hold - dt);
+        const bool on = cued || a.get_bool(gesture_param(which));
         if (on != g.on) {
             g.on = on;
             g.since = 0.0f;
@@ -359,6 +415,9 @@ void FigureAnimation::evaluate(Animator& animator, float dt) {
     const float free_hands = 1.0f - std::max(fall_w, weight(FigureGesture::pick_up));
     talk_arms(pose, weight(FigureGesture::talk) * free_hands);
     wave_arm(pose, weight(FigureGesture::wave) * free_hands);
+    refuse_arm(pose, weight(FigureGesture::refuse) * free_hands);
+    scold_arms(pose, weight(FigureGesture::scold) * free_hands);
+    scold_point_arm(pose, weight(FigureGesture::scold_point) * free_hands);
     phone_arm(pose, weight(FigureGesture::phone) * free_hands);
     drink_arm(pose, since(FigureGesture::drink), weight(FigureGesture::drink) * free_hands);
     pose.phone = weight(FigureGesture::phone) * free_hands;

@@ -13,6 +13,13 @@
 //   phone, drink, talk, wave    upper-body poses, over walking or standing
 //   pick_up, sit, fall,         whole-body poses
 //   dance_1, dance_2, dance_3
+// A passer-by's cues, set for a moment by its behaviour, play their pose
+// for as long as it takes: "hello_anim01" (a wave), "talk_no_anim" (a hand
+// wagged no), "angry1_anim" (both fists up), "angry2_anim" (pointing and
+// jabbing), "drink", "podbor" (bending to pick up), "padenie" (knocked
+// over, then up again); "phone_look" holds the phone pose while it is on;
+// "talk_anim01".."talk_anim08" start one of eight ways of talking, which
+// lasts until "talk_stop".
 // Events it fires: "footstep" (int_parameter: 0 left, 1 right; float: speed)
 // as a foot lands while walking or running, and "land" after a jump or fall.
 #include <array>
@@ -57,6 +64,9 @@ enum class FigureGesture : std::uint8_t {
     drink,
     talk,
     wave,
+    refuse,
+    scold,
+    scold_point,
     pick_up,
     dance_1,
     dance_2,
@@ -72,10 +82,17 @@ class FigureAnimation final : public PoseDriver {
 public:
     explicit FigureAnimation(FigureProportions proportions) : p_(proportions) {}
 
+    // Whether the passer-by's cues (above) play: the player's own figure
+    // holds "drink" and the rest as states instead.
+    bool takes_cues = false;
+
     void bind(Animator& animator) override;
     void evaluate(Animator& animator, float dt) override;
     // Far away the parts give way to one standing stand-in body on the root.
     void detail_changed(Animator& animator, DetailBand band) override;
+    void bool_changed(Animator& animator, std::string_view name, bool value) override;
+    // Which way of talking a cue chose, 1..8 (0: the plain one).
+    int talk_style() const { return talk_style_; }
     bool showing_stand_in() const { return showing_stand_in_; }
 
     const FigureProportions& proportions() const { return p_; }
@@ -92,6 +109,7 @@ private:
     struct Gesture {
         float weight = 0.0f;
         float since = 0.0f;  // seconds since it was asked for (or let go)
+        float hold = 0.0f;   // seconds a cue still holds it on
         bool on = false;
     };
 
@@ -109,6 +127,9 @@ private:
     void drink_arm(BodyPose& pose, float since, float w) const;
     void talk_arms(BodyPose& pose, float w) const;
     void wave_arm(BodyPose& pose, float w) const;
+    void refuse_arm(BodyPose& pose, float w) const;
+    void scold_arms(BodyPose& pose, float w) const;
+    void scold_point_arm(BodyPose& pose, float w) const;
 
     FigureProportions p_;
     std::array<Handle<GameObject>, kFigurePartCount> parts_;
@@ -131,6 +152,9 @@ private:
     bool grounded_ = true;
     std::array<bool, 2> planted_{true, true};
     std::array<Gesture, kGestureCount> gestures_{};
+    bool phone_cue_ = false;  // "phone_look" is on
+    bool talk_cue_ = false;   // a talk cue came and no "talk_stop" yet
+    int talk_style_ = 0;
 };
 
 }  // namespace talmesa

@@ -1,6 +1,8 @@
 // The named poses of the figures: the whole-body ones (pick up, dances, sit,
 // fall) as poses of their own, the arm ones laid over the body's pose.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -249,23 +251,89 @@ void FigureAnimation::drink_arm(BodyPose& pose, float since, float w) const {
     blend_head(pose, target, w);
 }
 
+namespace {
+
+// The eight ways of talking a pair may fall into (0 is the plain one).
+enum class Hands : std::uint8_t { both, left_on_hip, crossed, shrug, behind_back };
+struct TalkStyle {
+    float rate;   // gestures a second
+    float right;  // how much each hand moves
+    float left;
+    float lean;   // forward, into the talk
+    float nod;
+    Hands hands;
+};
+constexpr std::array<TalkStyle, 9> kTalkStyles = {{
+    {0.9f, 1.0f, 0.6f, 0.00f, 0.06f, Hands::both},
+    {0.9f, 1.0f, 0.6f, 0.00f, 0.06f, Hands::both},         // explaining with both hands
+    {1.4f, 1.2f, 0.0f, 0.03f, 0.08f, Hands::left_on_hip},  // a hand on the hip, the other busy
+    {0.6f, 0.0f, 0.0f, -0.03f, 0.10f, Hands::crossed},     // arms folded, listening
+    {0.5f, 0.8f, 0.8f, 0.00f, 0.05f, Hands::shrug},        // shrugging, palms up
+    {1.9f, 1.4f, 0.0f, 0.06f, 0.04f, Hands::left_on_hip},  // heated
+    {0.7f, 0.5f, 0.0f, -0.02f, 0.12f, Hands::behind_back}, // hands behind, nodding
+    {1.1f, 0.9f, 0.9f, 0.04f, 0.07f, Hands::both},         // lively
+    {0.8f, 0.0f, 0.0f, 0.00f, 0.15f, Hands::crossed},      // folded, nodding hard
+}};
+
+}  // namespace
+
 void FigureAnimation::talk_arms(BodyPose& pose, float w) const {
     if (w <= 0.0f) return;
+    const TalkStyle& style = kTalkStyles[static_cast<std::size_t>(std::clamp(talk_style_, 0, 8))];
     BodyPose target = pose;
     const float t = time_;
+    const float rate = style.rate;
     for (int side : {kLeft, kRight}) {
         const float s = static_cast<float>(side);
-        const float g1 = std::sin(kTwoPi * 0.9f * t + s * 1.7f);
-        const float g2 = std::sin(kTwoPi * 1.4f * t + s * 0.6f);
-        const float more = side == kRight ? 1.0f : 0.6f;  // one hand talks more
+        const float g1 = std::sin(kTwoPi * rate * t + s * 1.7f);
+        const float g2 = std::sin(kTwoPi * rate * 1.55f * t + s * 0.6f);
+        const float more = side == kRight ? style.right : style.left;
         target.arm[side].upper = swing(0.25f + 0.12f * g1 * more) * abduct(0.18f + 0.08f * g2 * more, side);
         target.arm[side].lower = swing(1.25f + 0.25f * g2 * more);
-        target.arm[side].hand = glm::angleAxis(side_sign(side) * 0.8f + 0.3f * g1, glm::vec3(0, 1, 0));
+        target.arm[side].hand = glm::angleAxis(side_sign(side) * 0.8f + 0.3f * g1 * more, glm::vec3(0, 1, 0));
     }
-    target.head = pose.head * lean(0.06f * std::sin(kTwoPi * 0.7f * t)) * turn(0.15f * std::sin(kTwoPi * 0.31f * t));
+    target.torso = pose.torso * lean(style.lean);
+    const PoseFrames f = pose_frames(target, p_);
+    auto hand_at = [&](int side, glm::vec3 in_torso, glm::vec3 elbow, glm::vec3 fingers) {
+        reach_arm(target, p_, side, f.torso_origin + f.torso * in_torso, f.torso * elbow,
+                  hand_frame(f.torso * fingers, kX));
+    };
+    const float ts = p_.torso_length / 0.42f;
+    switch (style.hands) {
+        case Hands::both: break;
+        case Hands::left_on_hip:
+            hand_at(kLeft, {-(p_.waist_half_width + 0.04f), 0.06f * ts, -0.01f}, {-1.0f, 0.0f, -0.5f},
+                    {0.3f, -1.0f, 0.25f});
+            break;
+        case Hands::crossed:
+            for (int side : {kLeft, kRight})
+                hand_at(side, {-side_sign(side) * 0.10f, (0.18f + 0.02f * static_cast<float>(side)) * ts, 0.17f},
+                        {side_sign(side) * 1.0f, -0.6f, 0.2f}, {-side_sign(side) * 1.0f, 0.0f, 0.2f});
+            break;
+        case Hands::shrug: {
+            // Every couple of seconds the shoulders come up and the palms turn out.
+            const float up = std::pow(std::max(0.0f, std::sin(kTwoPi * rate * t)), 2.0f);
+            for (int side : {kLeft, kRight}) {
+                target.arm[side].upper = swing(0.2f) * abduct(0.25f + 0.25f * up, side);
+                target.arm[side].lower = swing(1.3f) * abduct(0.5f * up, side);
+                target.arm[side].hand = glm::angleAxis(side_sign(side) * (0.8f + 0.9f * up), glm::vec3(0, 1, 0));
+            }
+            target.neck = pose.neck * lean(-0.1f * up);
+            break;
+        }
+        case Hands::behind_back:
+            for (int side : {kLeft, kRight})
+                if (side == kLeft || style.right <= 0.0f)
+                    hand_at(side, {side_sign(side) * 0.05f, -0.02f * ts, -0.17f}, {side_sign(side) * 1.0f, -0.3f, -0.6f},
+                            {0.0f, -1.0f, -0.2f});
+            break;
+    }
+    target.head = pose.head * lean(style.nod * std::sin(kTwoPi * 0.7f * t * (0.5f + rate))) *
+                  turn(0.15f * std::sin(kTwoPi * 0.31f * t));
     blend_arm(pose, target, kLeft, w);
     blend_arm(pose, target, kRight, w);
     blend_head(pose, target, w);
+    pose.torso = glm::normalize(glm::slerp(pose.torso, target.torso, w));
 }
 
 void FigureAnimation::wave_arm(BodyPose& pose, float w) const {
@@ -276,6 +344,58 @@ void FigureAnimation::wave_arm(BodyPose& pose, float w) const {
     target.arm[kRight].lower = abduct(1.0f + 0.35f * std::sin(kTwoPi * 2.2f * time_), kRight);
     target.arm[kRight].hand = glm::quat(1, 0, 0, 0);
     blend_arm(pose, target, kRight, w);
+}
+
+void FigureAnimation::refuse_arm(BodyPose& pose, float w) const {
+    if (w <= 0.0f) return;
+    BodyPose target = pose;
+    // "No, no": the forearm up before the chest, wagged side to side, and the head shaken.
+    const float wag = std::sin(kTwoPi * 2.6f * time_);
+    target.arm[kRight].upper = swing(0.55f) * abduct(0.2f, kRight);
+    target.arm[kRight].lower = glm::angleAxis(0.45f * wag, glm::vec3(0, 0, 1)) * swing(1.75f);
+    target.arm[kRight].hand = glm::quat(1, 0, 0, 0);
+    target.head = pose.head * turn(0.35f * std::sin(kTwoPi * 1.9f * time_));
+    blend_arm(pose, target, kRight, w);
+    blend_head(pose, target, w);
+}
+
+void FigureAnimation::scold_arms(BodyPose& pose, float w) const {
+    if (w <= 0.0f) return;
+    BodyPose target = pose;
+    // Both fists up above the head, shaken at the car; leaning back into it.
+    for (int side : {kLeft, kRight}) {
+        const float shake = std::sin(kTwoPi * 3.2f * time_ + static_cast<float>(side) * 1.9f);
+        target.arm[side].upper = abduct(2.35f + 0.12f * shake, side) * swing(0.35f);
+        target.arm[side].lower = swing(0.7f + 0.35f * shake);
+        target.arm[side].hand = swing(0.3f);
+    }
+    target.torso = pose.torso * lean(-0.08f);
+    target.head = pose.head * lean(-0.12f);
+    blend_arm(pose, target, kLeft, w);
+    blend_arm(pose, target, kRight, w);
+    blend_head(pose, target, w);
+    pose.torso = glm::normalize(glm::slerp(pose.torso, target.torso, w));
+}
+
+void FigureAnimation::scold_point_arm(BodyPose& pose, float w) const {
+    if (w <= 0.0f) return;
+    BodyPose target = pose;
+    // Pointing at the car and jabbing the finger, the other hand on the hip.
+    const float jab = std::max(0.0f, std::sin(kTwoPi * 2.4f * time_));
+    target.torso = pose.torso * lean(0.08f);
+    target.arm[kRight].upper = swing(1.45f + 0.1f * jab) * abduct(0.12f, kRight);
+    target.arm[kRight].lower = swing(0.1f + 0.35f * jab);
+    target.arm[kRight].hand = swing(-0.1f);
+    const PoseFrames f = pose_frames(target, p_);
+    const glm::vec3 hip =
+        f.torso_origin + f.torso * glm::vec3(-(p_.waist_half_width + 0.04f), 0.06f * p_.torso_length / 0.42f, -0.01f);
+    reach_arm(target, p_, kLeft, hip, f.torso * glm::vec3(-1.0f, 0.0f, -0.5f),
+              hand_frame(f.torso * glm::vec3(0.3f, -1.0f, 0.25f), kX));
+    target.head = pose.head * lean(0.05f * jab);
+    blend_arm(pose, target, kLeft, w);
+    blend_arm(pose, target, kRight, w);
+    blend_head(pose, target, w);
+    pose.torso = glm::normalize(glm::slerp(pose.torso, target.torso, w));
 }
 
 }  // namespace talmesa

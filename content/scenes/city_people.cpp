@@ -8,7 +8,11 @@
 
 #include "content/city/city_layout.hpp"
 #include "content/people/figure.hpp"
+#include "content/people/figure_ragdoll.hpp"
+#include "content/people/hand_props.hpp"
 #include "content/people/pedestrian.hpp"
+#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/sound_bank.hpp"
 #include "content/scenes/city_navmesh.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
@@ -34,34 +38,22 @@ namespace {
 constexpr float kStrollMin = 1.15f;
 constexpr float kStrollMax = 1.45f;
 
-// The figure's own gestures for what the behaviour asks of it by its
-// parameter names: talking while one of a pair, the phone while a call lasts.
-// Looked at a few times a second, not every frame: there are hundreds of people.
-class PedestrianGestures final : public Component {
+// What every passer-by of a scene shares: the phone and the bottle they
+// take in hand, and the cries they give.
+class PedestrianProps final : public SceneSystem {
 public:
-    void start() override {
-        ai_ = Handle<AICharacterControl>(game_object().get_component<AICharacterControl>());
-        if (Figure* f = game_object().get_component_in_children<Figure>()) animator_ = Handle<Animator>(f->animator());
-        start_routine(follow());
+    explicit PedestrianProps(Scene& /*scene*/) {
+        phone = phone_in_hand_template(AICharacterControl::kPhoneLocalPosition, AICharacterControl::kPhoneLocalAngles);
+        bottle = bottle_in_hand_template(AICharacterControl::kBottleLocalPosition,
+                                         AICharacterControl::kBottleLocalAngles);
+        const SoundBank& sounds = game_sounds();
+        for (std::string_view n : SoundBank::death_cries()) deaths.push_back(sounds.get(n));
+        for (std::string_view n : {sound::cry_ouch, sound::cry_ah, sound::cry_hey_high}) falls.push_back(sounds.get(n));
     }
-
-private:
-    Routine follow() {
-        for (;;) {
-            co_await wait(0.25);
-            AICharacterControl* ai = ai_.get();
-            Animator* a = animator_.get();
-            if (!ai || !a) continue;
-            const bool talk = ai->talk_mode && !a->get_bool("talk_stop");
-            if (talk != talking_) a->set_bool(figure_params::talk, talking_ = talk);
-            const bool phone = a->get_bool("phone_look");
-            if (phone != phoning_) a->set_bool(figure_params::phone, phoning_ = phone);
-        }
-    }
-    Handle<AICharacterControl> ai_;
-    Handle<Animator> animator_;
-    bool talking_ = false;
-    bool phoning_ = false;
+    std::shared_ptr<const Template> phone;
+    std::shared_ptr<const Template> bottle;
+    std::vector<ClipPtr> deaths;
+    std::vector<ClipPtr> falls;
 };
 
 void add_life(GameObject& root, Random& random, TrafficManager* manager) {
@@ -74,11 +66,21 @@ void add_life(GameObject& root, Random& random, TrafficManager* manager) {
     agent.set_speed(random.range(kStrollMin, kStrollMax));
     root.add_component<CharacterWalker>();
     AICharacterControl& ai = root.add_component<AICharacterControl>();
-    root.add_component<PedestrianGestures>();
+    const PedestrianProps& props = root.scene().system<PedestrianProps>();
+    ai.phone_pref = props.phone;
+    ai.bootle_pref = props.bottle;
+    ai.deathSoundClips = props.deaths;
+    ai.fall_cry_clips = props.falls;
     if (GameObject* model = root.child(kFigureRootName)) {
         ai.my_right_hand = Handle<GameObject>(model->find_descendant(figure_part_name(FigurePart::hand_r)));
         ai.my_left_hand = Handle<GameObject>(model->find_descendant(figure_part_name(FigurePart::hand_l)));
         ai.playerRoot = Handle<GameObject>(model);
+        add_figure_ragdoll(*model);
+        if (Figure* figure = model->get_component<Figure>())
+            if (FigureAnimation* animation = figure->animation()) animation->takes_cues = true;
+        // The behaviour puts its own phone and bottle in the hand.
+        for (FigurePart prop : {FigurePart::phone, FigurePart::cup})
+            if (GameObject* o = model->find_descendant(figure_part_name(prop))) o->destroy();
     }
     DestroyFarObject& remover = root.add_component<DestroyFarObject>();
     remover.myRoot = &root;

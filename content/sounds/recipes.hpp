@@ -43,5 +43,7 @@ ClipPtr cry_hey();
 ClipPtr cry_ouch();
 ClipPtr cry_ah();
 ClipPtr cry_hey_high();
+ClipPtr death_scream();
+ClipPtr death_groan();
 
 }  // namespace talmesa::recipes

@@ -136,4 +136,32 @@ ClipPtr cry_ah() {
     return mono("cry_ah", speak(u));
 }
 
+ClipPtr death_scream() {
+    // Hit hard: a short scream cut off, the breath knocked out after it.
+    Utterance u;
+    u.length = 0.9;
+    u.pitch = [](double t) { return glide(t, {{0.0, 360}, {0.08, 460}, {0.35, 420}, {0.55, 210}}); };
+    u.vowel = [](double t) { return mix(kA, kE, 0.4f * smoothstep((t - 0.2) / 0.2)); };
+    u.voiced = [](double t) { return smoothstep(t / 0.02) * smoothstep((0.5 - t) / 0.08); };
+    u.breath = [](double t) { return 0.12f * smoothstep(t / 0.02) * smoothstep((0.85 - t) / 0.3); };
+    u.fricative = [](double t) { return 0.5f * gate(t - 0.52, 0.02, 0.25, 0.1); };
+    u.vibrato = 0.05f;
+    u.seed = 155;
+    return mono("death_scream", speak(u));
+}
+
+ClipPtr death_groan() {
+    // A low moan that sinks and fades.
+    Utterance u;
+    u.length = 1.1;
+    u.pitch = [](double t) { return glide(t, {{0.0, 190}, {0.15, 210}, {1.0, 110}}); };
+    u.vowel = [](double t) { return mix(kO, kU, smoothstep((t - 0.3) / 0.5)); };
+    u.voiced = [](double t) { return smoothstep(t / 0.05) * smoothstep((1.05 - t) / 0.45); };
+    u.breath = [](double t) { return 0.1f * smoothstep(t / 0.05) * smoothstep((1.05 - t) / 0.3); };
+    u.fricative = [](double) { return 0.0f; };
+    u.vibrato = 0.02f;
+    u.seed = 156;
+    return mono("death_groan", speak(u));
+}
+
 }  // namespace talmesa::recipes

@@ -34,6 +34,8 @@ const std::vector<SoundRecipeEntry>& SoundBank::catalogue() {
         {sound::cry_ouch, false, recipes::cry_ouch, 0.55},
         {sound::cry_ah, false, recipes::cry_ah, 0.6},
         {sound::cry_hey_high, false, recipes::cry_hey_high, 0.45},
+        {sound::death_scream, false, recipes::death_scream, 0.9},
+        {sound::death_groan, false, recipes::death_groan, 1.1},
         {sound::garage_ambience_loop, true, recipes::garage_ambience_loop, 4.0, 2},
     };
     return all;
@@ -54,6 +56,11 @@ const std::vector<std::string_view>& SoundBank::footsteps() {
 const std::vector<std::string_view>& SoundBank::cries() {
     static const std::vector<std::string_view> all = {sound::cry_hey, sound::cry_ouch, sound::cry_ah,
                                                       sound::cry_hey_high};
+    return all;
+}
+
+const std::vector<std::string_view>& SoundBank::death_cries() {
+    static const std::vector<std::string_view> all = {sound::death_scream, sound::death_groan};
     return all;
 }
 

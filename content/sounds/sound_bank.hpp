@@ -39,6 +39,8 @@ inline constexpr std::string_view cry_hey = "cry_hey";              // pedestria
 inline constexpr std::string_view cry_ouch = "cry_ouch";
 inline constexpr std::string_view cry_ah = "cry_ah";
 inline constexpr std::string_view cry_hey_high = "cry_hey_high";
+inline constexpr std::string_view death_scream = "death_scream";    // a pedestrian killed by a car
+inline constexpr std::string_view death_groan = "death_groan";
 inline constexpr std::string_view garage_ambience_loop = "garage_ambience_loop";
 }  // namespace sound
 
@@ -68,6 +70,7 @@ public:
     // Sounds that are variants of one another, for picking one at random.
     static const std::vector<std::string_view>& footsteps();
     static const std::vector<std::string_view>& cries();
+    static const std::vector<std::string_view>& death_cries();
 
 private:
     std::vector<std::string> names_;

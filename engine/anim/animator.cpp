@@ -37,7 +37,13 @@ const Animator::Param* Animator::find_param(std::string_view name) const {
     return it == params_.end() ? nullptr : &it->second;
 }
 
-void Animator::set_bool(std::string_view name, bool value) { param(name, ParamType::boolean).flag = value; }
+void Animator::set_bool(std::string_view name, bool value) {
+    Param& p = param(name, ParamType::boolean);
+    if (p.flag == value) return;
+    p.flag = value;
+    // Told at once, whatever the detail band: a short cue between two poses is not lost.
+    if (driver_) driver_->bool_changed(*this, name, value);
+}
 void Animator::set_float(std::string_view name, float value) { param(name, ParamType::number).number = value; }
 void Animator::set_int(std::string_view name, int value) { param(name, ParamType::integer).integer = value; }
 void Animator::set_trigger(std::string_view name) { param(name, ParamType::trigger).flag = true; }

@@ -93,6 +93,8 @@ public:
     // The band changed; a driver that moves from middle to far shows its
     // stand-in here. Coming back, it has been evaluated first.
     virtual void detail_changed(Animator& /*animator*/, DetailBand /*band*/) {}
+    // A bool parameter changed value (set_bool), at the moment it is set.
+    virtual void bool_changed(Animator& /*animator*/, std::string_view /*name*/, bool /*value*/) {}
 };
 
 class Animator : public Component {

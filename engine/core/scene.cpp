@@ -228,6 +228,11 @@ GameObject* Scene::find_with_tag(std::string_view tag) const {
     return nullptr;
 }
 
+const std::vector<GameObject*>* Scene::tag_index(std::string_view tag) const {
+    auto it = tags_.find(std::string(tag));
+    return it == tags_.end() ? nullptr : &it->second;
+}
+
 std::vector<GameObject*> Scene::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
     auto it = tags_.find(std::string(tag));

@@ -64,6 +64,10 @@ public:
     // Indexed: shown objects carrying the tag, in creation order.
     GameObject* find_with_tag(std::string_view tag) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    // The same objects handed to `f` one by one, with no list made: for
+    // behaviours that look every few seconds, all their lives.
+    template <class F>
+    void for_each_with_tag(std::string_view tag, F&& f) const;
     template <class T>
     T* find_component() const;  // first component of type T on a shown object
     template <class T>
@@ -115,6 +119,8 @@ public:
     void watched_object_moved(GameObject& object) { moved_objects_.push_back(&object); }
 
 private:
+    // The tag's index (shown or not, destroyed or not), or null.
+    const std::vector<GameObject*>* tag_index(std::string_view tag) const;
     void awake_component(Component& c);
     void destroy_now(GameObject& object);
     void destroy_component_now(Component& c);
@@ -156,6 +162,14 @@ private:
     bool components_removed_ = false;
     bool tearing_down_ = false;
 };
+
+template <class F>
+void Scene::for_each_with_tag(std::string_view tag, F&& f) const {
+    const std::vector<GameObject*>* list = tag_index(tag);
+    if (!list) return;
+    for (GameObject* o : *list)
+        if (o->active() && !o->destroy_pending()) f(*o);
+}
 
 template <class T>
 T* Scene::find_component() const {

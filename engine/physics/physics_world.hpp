@@ -88,6 +88,8 @@ public:
     // Which layers touch: a symmetric 32 x 32 matrix, all true at first.
     void set_layers_collide(int a, int b, bool collide);
     bool layers_collide(int a, int b) const;
+    // The layers a layer touches, one bit each (Bullet's collision mask for it).
+    std::uint32_t layer_mask(int layer) const { return layer_masks_[static_cast<std::size_t>(layer & 31)]; }
 
     // --- queries (they see colliders added since the last step) ---
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,

@@ -5,14 +5,20 @@
 #include <string>
 
 #include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_pool.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/nav/nav_crowd.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/ragdoll.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "game/world/names.hpp"
 #include "kits/character/character_walker.hpp"
 
 namespace talmesa {
@@ -26,6 +32,55 @@ constexpr float kSteerShare = 0.5f;
 constexpr float kIdleVelocity = 0.1f;
 constexpr std::uint16_t kTargetAreaMask = 1;
 
+// Looking round for cars.
+constexpr double kCheckCalm = 2.5;
+constexpr double kCheckAfraid = 1.0;
+constexpr float kStopDistanceCalm = 4.0f;
+constexpr float kStopDistanceAfraid = 2.3f;
+constexpr float kAfraidStop = 0.3f;
+constexpr int kGestureFrom = 71;  // of 0..99
+constexpr float kGestureStopMin = 3.5f;
+constexpr float kGestureStopMax = 5.0f;
+constexpr float kGesturePause = 10.0f;
+constexpr float kGlanceMin = 0.2f;
+constexpr float kGlanceMax = 0.5f;
+// Phone calls and drinks.
+constexpr double kActionWait = 6.5;
+constexpr int kActionUpTo = 11;  // of 0..99
+constexpr int kCallMin = 4;
+constexpr int kCallMax = 19;
+constexpr float kDrinkStop = 5.0f;
+constexpr double kBottleAfter = 0.1;
+constexpr double kBottleKept = 4.5;
+// Picking something up.
+constexpr double kPickUpWait = 11.0;
+constexpr int kPickUpUpTo = 6;  // of 0..99
+constexpr float kPickUpMin = 1.7f;
+constexpr float kPickUpMax = 4.0f;
+// How long each cue is held.
+constexpr double kCarGesturePulse = 0.1;
+constexpr double kDrinkPulse = 0.1;
+constexpr double kPickUpPulse = 0.2;
+constexpr double kFallPulse = 0.2;
+constexpr double kTalkPulse = 0.3;
+constexpr double kTalkDelay = 0.1;
+// Hits by cars.
+constexpr float kKnockOverSpeed = 2.0f;
+constexpr float kKillSpeed = 10.0f;
+constexpr float kKillSpeedWeak = 1.5f;
+constexpr float kFallStop = 3.0f;
+constexpr double kWeaknessFrom = 0.4;
+constexpr double kWeaknessFor = 2.3;
+constexpr double kBodyRemovedAfter = 10.0;
+
+constexpr std::array<std::string_view, 4> kCarGestures = {"hello_anim01", "talk_no_anim", "angry1_anim",
+                                                          "angry2_anim"};
+constexpr std::string_view kPhoneLook = "phone_look";
+constexpr std::string_view kDrink = "drink";
+constexpr std::string_view kPickUp = "podbor";
+constexpr std::string_view kFall = "padenie";
+constexpr std::string_view kTalkStop = "talk_stop";
+
 constexpr std::array<std::string_view, 8> kTalkGestures = {"talk_anim01", "talk_anim02", "talk_anim03", "talk_anim04",
                                                            "talk_anim05", "talk_anim06", "talk_anim07", "talk_anim08"};
 }  // namespace
@@ -38,6 +93,16 @@ void AICharacterControl::start() {
     set_character(game_object().get_component<CharacterWalker>());
     m_AnimController = Handle<Animator>(game_object().get_component<Animator>());
     if (!m_AnimController) m_AnimController = Handle<Animator>(game_object().get_component_in_children<Animator>());
+    // Every cue is known to the animator from the start, so the first phone
+    // call of a long walk does not have to make room for its name.
+    if (Animator* anim = m_AnimController.get()) {
+        auto known = [anim](std::string_view name) {
+            if (!anim->has_parameter(name)) anim->set_bool(name, false);
+        };
+        for (std::string_view n : kCarGestures) known(n);
+        for (std::string_view n : kTalkGestures) known(n);
+        for (std::string_view n : {kPhoneLook, kDrink, kPickUp, kFall, kTalkStop}) known(n);
+    }
     // The walker turns the body; the agent only carries it along.
     if (NavMeshAgent* a = agent()) {
         a->update_rotation = false;
@@ -79,8 +144,8 @@ void AICharacterControl::update() {
                 a->set_stopped(false);
                 a->set_speed(fear ? kRunSpeed : kWalkSpeed);
             }
-            if (anim) anim->set_bool("phone_look", false);
-            if (GameObject* phone = this_my_phone.get()) phone->destroy();
+            if (anim) anim->set_bool(kPhoneLook, false);
+            if (GameObject* phone = this_my_phone.get()) scene().system<ObjectPool>().give_back(*phone);
             this_my_phone = {};
             human_action = false;
             near_car = false;
@@ -95,9 +160,9 @@ void AICharacterControl::update() {
                 a->set_stopped(false);
                 a->set_speed(kWalkSpeed);
             }
-            if (anim) anim->set_bool("talk_stop", true);
+            if (anim) anim->set_bool(kTalkStop, true);
             if (talk_clock_.nanos() <= to_nanos(kTalkEnds)) {
-                if (anim) anim->set_bool("talk_stop", false);
+                if (anim) anim->set_bool(kTalkStop, false);
                 talk_timer = 0.0f;
                 talk_mode = false;
             }
@@ -150,37 +215,199 @@ GameObject* AICharacterControl::findNearObject(std::string_view tagName) {
     GameObject* result = nullptr;
     float best = std::numeric_limits<float>::infinity();
     const glm::vec3 here = transform().position();
-    for (GameObject* o : scene().find_all_with_tag(tagName)) {
-        const float d = glm::distance(here, o->transform().position());
+    scene().for_each_with_tag(tagName, [&](GameObject& o) {
+        const float d = glm::distance(here, o.transform().position());
         if (d < best) {
             best = d;
-            near_auto = Handle<GameObject>(o);
-            result = o;
+            result = &o;
         }
-    }
+    });
+    if (result) near_auto = Handle<GameObject>(result);
     return result;
 }
 
-// The reactions to cars, phone calls, drinks and pick-ups come with the next
-// round of work; until then these routines keep their rhythm and do nothing.
+void AICharacterControl::stop_agent() {
+    if (NavMeshAgent* a = agent()) {
+        a->set_stopped(true);
+        a->set_speed(0.0f);
+    }
+}
+
+void AICharacterControl::pulse_cue(std::string_view name, bool on) {
+    if (Animator* anim = m_AnimController.get()) anim->set_bool(name, on);
+}
+
 Routine AICharacterControl::Check_near_objects() {
-    for (;;) co_await wait(fear ? 1.0 : 2.5);
+    for (;;) {
+        // The branch is the one chosen before the wait, even if a fall comes meanwhile.
+        const bool afraid = fear;
+        co_await wait(afraid ? kCheckAfraid : kCheckCalm);
+        if (!afraid && (talk_mode || human_action)) continue;
+        findNearObject(names::tag_vehicle);
+        // Measured against the last car found: a search that finds none keeps it.
+        const GameObject* car = near_auto.get();
+        if (!car) continue;
+        const float d = glm::distance(transform().position(), car->transform().position());
+        if (afraid) {
+            if (d < kStopDistanceAfraid) {
+                stop_agent();
+                action_timer = kAfraidStop;
+            }
+            continue;
+        }
+        if (d >= kStopDistanceCalm) continue;
+        stop_agent();
+        near_car = true;
+        if (random().range(0, 100) >= kGestureFrom && reaction_pause_timer <= 0.0f && !fear) {
+            const std::string_view gesture = kCarGestures[static_cast<std::size_t>(random().range(1, 5) - 1)];
+            pulse_cue(gesture, true);
+            co_await wait(kCarGesturePulse);
+            pulse_cue(gesture, false);
+            action_timer = random().range(kGestureStopMin, kGestureStopMax);
+            reaction_pause_timer = kGesturePause;
+        } else {
+            action_timer = random().range(kGlanceMin, kGlanceMax);
+        }
+    }
+}
+
+GameObject* AICharacterControl::hold_in_right_hand(const Template& recipe, glm::vec3 local_position,
+                                                    glm::vec3 local_angles) {
+    GameObject* hand = my_right_hand.get();
+    if (!hand) return nullptr;
+    // Taken from the scene's kept copies: calls and drinks come all day long.
+    GameObject& held =
+        scene().system<ObjectPool>().take(recipe, hand->transform().position(), hand->transform().rotation(), hand);
+    held.transform().set_local_position(local_position);
+    held.transform().set_local_euler_angles(local_angles);
+    return &held;
 }
 
 Routine AICharacterControl::Random_agent_action() {
-    for (;;) co_await wait(6.5);
+    for (;;) {
+        co_await wait(kActionWait);
+        if (random().range(0, 100) > kActionUpTo || fear || talk_mode || human_action) continue;
+        human_action = true;
+        if (random().range(1, 4) <= 2) {
+            // A call: it lasts as long as the stop, which takes the phone away.
+            stop_agent();
+            action_timer = static_cast<float>(random().range(kCallMin, kCallMax + 1));
+            pulse_cue(kPhoneLook, true);
+            if (phone_pref)
+                this_my_phone = Handle<GameObject>(hold_in_right_hand(*phone_pref, kPhoneLocalPosition, kPhoneLocalAngles));
+        } else {
+            stop_agent();
+            action_timer = kDrinkStop;
+            pulse_cue(kDrink, true);
+            co_await wait(kDrinkPulse);
+            pulse_cue(kDrink, false);
+            if (bootle_pref)
+                this_my_bootle =
+                    Handle<GameObject>(hold_in_right_hand(*bootle_pref, kBottleLocalPosition, kBottleLocalAngles));
+            co_await wait(kBottleKept);
+            if (GameObject* bottle = this_my_bootle.get()) scene().system<ObjectPool>().give_back(*bottle);
+            this_my_bootle = {};
+        }
+    }
 }
 
 Routine AICharacterControl::Random_agent_action_podbor() {
-    for (;;) co_await wait(11.0);
+    for (;;) {
+        co_await wait(kPickUpWait);
+        if (random().range(0, 100) > kPickUpUpTo || fear || talk_mode) continue;
+        stop_agent();
+        action_timer = random().range(kPickUpMin, kPickUpMax);
+        pulse_cue(kPickUp, true);
+        co_await wait(kPickUpPulse);
+        pulse_cue(kPickUp, false);
+    }
 }
 
 Routine AICharacterControl::Talk_mode_active() {
-    co_await wait(0.1);
-    const std::string_view gesture = kTalkGestures[static_cast<std::size_t>(random().range(0, 8))];
-    if (Animator* anim = m_AnimController.get()) anim->set_bool(gesture, true);
-    co_await wait(0.3);
-    if (Animator* anim = m_AnimController.get()) anim->set_bool(gesture, false);
+    co_await wait(kTalkDelay);
+    const std::string_view gesture = kTalkGestures[static_cast<std::size_t>(random().range(1, 9) - 1)];
+    pulse_cue(gesture, true);
+    co_await wait(kTalkPulse);
+    pulse_cue(gesture, false);
+}
+
+Routine AICharacterControl::agent_padenie_car() {
+    stop_agent();
+    action_timer = kFallStop;
+    fear = true;
+    start_routine(padenie_weakness());
+    pulse_cue(kPhoneLook, false);
+    pulse_cue(kFall, true);
+    play_clip(fall_cry_clips, true);
+    co_await wait(kFallPulse);
+    pulse_cue(kFall, false);
+}
+
+Routine AICharacterControl::padenie_weakness() {
+    co_await wait(kWeaknessFrom);
+    weakness = true;
+    co_await wait(kWeaknessFor);
+    weakness = false;
+}
+
+void AICharacterControl::on_trigger_enter(GameObject& other) {
+    glm::vec3 velocity{0.0f};
+    if (const Rigidbody* body = other.get_component_in_parent<Rigidbody>()) velocity = body->velocity();
+    hit_by(other.tag(), velocity);
+}
+
+void AICharacterControl::on_collision_enter(const Collision& collision) {
+    hit_by(collision.other_tag, collision.other_velocity);
+}
+
+void AICharacterControl::hit_by(std::string_view tag, glm::vec3 velocity) {
+    // Dead already (two cars in one step): once is enough.
+    if (destroy_pending() || tag != names::tag_vehicle) return;
+    const float speed = glm::length(velocity);
+    if (speed > kKnockOverSpeed) start_routine(agent_padenie_car());
+    // Still the window as it was before this hit: the fall just begun opens its own later.
+    const bool weak = weakness;
+    if ((weak && speed > kKillSpeedWeak) || (!weak && speed > kKillSpeed)) die(velocity);
+}
+
+void AICharacterControl::die(glm::vec3 velocity) {
+    destroy();
+    GameObject& self = game_object();
+    if (Rigidbody* body = self.get_component<Rigidbody>()) body->set_kinematic(true);
+    if (Collider* collider = self.get_component<Collider>()) collider->set_trigger(true);
+    if (Animator* anim = m_AnimController.get()) anim->set_enabled(false);
+    if (NavMeshAgent* a = agent()) scene().destroy(*a);
+    if (CharacterWalker* walker = character()) walker->set_enabled(false);
+    hit_velocity_ = velocity;
+    DisableRagdoll(true);
+    play_clip(deathSoundClips, false);
+    self.destroy(kBodyRemovedAfter);
+}
+
+void AICharacterControl::play_clip(const std::vector<ClipPtr>& clips, bool one_shot) {
+    if (clips.empty()) return;
+    const ClipPtr& clip = clips[static_cast<std::size_t>(random().range(0, static_cast<int>(clips.size())))];
+    if (!clip) return;
+    // Most people never make a sound: their source comes with the first one.
+    AudioSource* source = game_object().get_component<AudioSource>();
+    if (!source) source = &game_object().add_component<AudioSource>();
+    if (one_shot) {
+        source->play_one_shot(clip);
+    } else {
+        source->set_clip(clip);
+        source->play();
+    }
+}
+
+void AICharacterControl::DisableRagdoll(bool active) {
+    GameObject* root = playerRoot.get();
+    if (!root) return;
+    for (Ragdoll* ragdoll : root->get_components_in_children<Ragdoll>()) {
+        if (active)
+            ragdoll->activate(hit_velocity_);
+        else
+            ragdoll->deactivate();
+    }
 }
 
 }  // namespace talmesa

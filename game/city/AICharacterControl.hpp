@@ -3,7 +3,11 @@
 // mesh to the next, hands the agent's steering to the character kit's walker,
 // and runs the countdowns through which stops (beside a car, on the phone,
 // after a fall) and conversations end. Its timed routines decide when those
-// stops begin.
+// stops begin: a look round for cars every few seconds (a gesture at one that
+// comes close), now and then a phone call, a drink or something picked up, a
+// talk gesture for one of a pair; and a car that runs into it knocks it over,
+// or, hard enough (or soon after a fall), kills it: the figure goes limp as a
+// ragdoll, a death cry plays, and the body is taken away ten seconds later.
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -50,12 +54,24 @@ public:
     Handle<GameObject> my_left_hand;
     std::shared_ptr<const Template> bootle_pref;
     std::shared_ptr<const Template> phone_pref;
+    // Our own: one of these is cried out when a car knocks the pedestrian over.
+    std::vector<ClipPtr> fall_cry_clips;
+
+    // Where the phone and the bottle sit in the right hand.
+    static constexpr glm::vec3 kPhoneLocalPosition{-0.155f, -0.07f, -0.02f};
+    static constexpr glm::vec3 kPhoneLocalAngles{106.64f, -39.765f, 70.457f};
+    static constexpr glm::vec3 kBottleLocalPosition{-0.124f, 0.056f, 0.205f};
+    static constexpr glm::vec3 kBottleLocalAngles{144.65f, -5.481f, -14.55f};
 
     // The nearest object carrying the tag (kept in near_auto); null when none does.
     GameObject* findNearObject(std::string_view tagName);
 
     void start() override;
     void update() override;
+    // A car running into the pedestrian: through its trigger capsule (the
+    // city's people) or a solid collider.
+    void on_trigger_enter(GameObject& other) override;
+    void on_collision_enter(const Collision& collision) override;
 
 protected:
     // Gives the agent a new random destination when it has (almost) nowhere to go.
@@ -77,16 +93,32 @@ protected:
     Routine Random_agent_action();
     Routine Random_agent_action_podbor();
     Routine Talk_mode_active();
+    Routine agent_padenie_car();
+    Routine padenie_weakness();
+
+    // Something with this tag and velocity ran into the pedestrian.
+    void hit_by(std::string_view tag, glm::vec3 velocity);
 
 private:
     // action_timer and talk_timer, counted in whole nanoseconds of frame time.
     Countdown action_clock_, talk_clock_;
+
+    // Switches the ragdoll under playerRoot: limp under physics when true.
+    void DisableRagdoll(bool active);
+    void stop_agent();
+    void pulse_cue(std::string_view name, bool on);
+    void die(glm::vec3 velocity);
+    void play_clip(const std::vector<ClipPtr>& clips, bool one_shot);
+    GameObject* hold_in_right_hand(const Template& recipe, glm::vec3 local_position, glm::vec3 local_angles);
+
     glm::vec3 GetRandomTargetPoint();
     void set_agent(NavMeshAgent* a);
     void set_character(CharacterWalker* c);
 
     Handle<NavMeshAgent> agent_;
     Handle<CharacterWalker> character_;
+    // The hit that kills, for the ragdoll to fly with.
+    glm::vec3 hit_velocity_{0.0f};
 };
 
 }  // namespace talmesa

@@ -46,6 +46,7 @@ const std::map<std::string, Expect>& expected() {
         {"prop_break", {0.4, 1.5, 1, false}},     {"cry_hey", {0.25, 0.8, 1, false}},
         {"cry_ouch", {0.25, 0.8, 1, false}},      {"cry_ah", {0.25, 0.8, 1, false}},
         {"cry_hey_high", {0.25, 0.8, 1, false}},  {"garage_ambience_loop", {2.0, 8.0, 2, true}},
+        {"death_scream", {0.5, 1.5, 1, false}},   {"death_groan", {0.6, 1.6, 1, false}},
     };
     return all;
 }

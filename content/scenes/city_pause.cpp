@@ -17,7 +17,9 @@
 namespace talmesa {
 
 namespace {
-constexpr int kPauseSortOrder = 950;  // over the garage and the terminal, under the fades
+// Over everything, the fades too: a pause while the city comes up out of black
+// (whose fade waits with the rest of the game) still shows its panel clear.
+constexpr int kPauseSortOrder = 1100;
 
 RectTransform& rect(GameObject& o) { return *o.get_component<RectTransform>(); }
 

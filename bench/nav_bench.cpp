@@ -103,6 +103,9 @@ void BM_PedestrianFrame(benchmark::State& state) {
         return;
     }
     const int n = static_cast<int>(state.range(0));
+    // 0: the walk and countdowns alone; 1: with the timed routines looking
+    // for cars, phoning, drinking and picking up, among a few parked cars.
+    const bool routines = state.range(1) != 0;
     Log log;
     log.set_echo(false);
     MemoryPrefStore prefs(log);
@@ -110,6 +113,11 @@ void BM_PedestrianFrame(benchmark::State& state) {
     const std::vector<glm::vec3> at = places(n, 1);
     engine.load_scene([&](Scene& s) {
         s.system<NavCrowd>().set_nav_mesh(c.mesh);
+        for (const glm::vec3& p : places(8, 3)) {
+            GameObject& car = s.create_object("car");
+            car.set_tag("Vehicle");
+            car.transform().set_position(p);
+        }
         for (const glm::vec3& p : at) {
             GameObject& o = s.create_object("Pedestrian");
             o.transform().set_position(p);
@@ -121,11 +129,17 @@ void BM_PedestrianFrame(benchmark::State& state) {
             o.add_component<AICharacterControl>();
         }
     });
+    engine.step(kFrame);
+    if (!routines)
+        for (AICharacterControl* ai : engine.scene()->find_components<AICharacterControl>()) ai->stop_all_routines();
     for (int i = 0; i < 120; ++i) engine.step(kFrame);
     for (auto _ : state) engine.step(kFrame);
     state.counters["agents"] = n;
 }
-BENCHMARK(BM_PedestrianFrame)->Arg(40)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PedestrianFrame)
+    ->ArgsProduct({{40, 200, 500}, {0, 1}})
+    ->ArgNames({"people", "routines"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CityNavMeshLoad(benchmark::State& state) {
     for (auto _ : state) {

@@ -1,5 +1,7 @@
 #pragma once
-// Timed input from a text file, played into Input by game time: how the
+// Timed input from a text file, played into Input by the run's time (game
+// time, except that it goes on while the game is paused, so a script can
+// resume what it paused): how the
 // end-to-end runs drive the game, with or without a window. Knows no SDL.
 //
 // One action a line, `AT_SECONDS ACTION ARGS`; `#` starts a comment line. `tap`,
@@ -33,7 +35,7 @@ std::optional<PadAxis> pad_axis_from_name(std::string_view name);
 
 struct ScriptAction {
     enum class Kind : std::uint8_t { key_down, key_up, key_hold, tap, tap_at, drag, axis, pad_button, type, screenshot, log, quit };
-    Nanos at = 0;            // game time
+    Nanos at = 0;            // the run's time
     Kind kind = Kind::log;
     int line = 0;            // in the script file, for messages
     Key key = Key::unknown;  // key_down, key_up, key_hold
@@ -71,7 +73,7 @@ public:
 
     explicit ScriptPlayer(Script script);
 
-    // Once a frame, before the behaviours run, with the frame's game time:
+    // Once a frame, before the behaviours run, with the run's time (Clock::run_time_ns):
     // ends what earlier frames started and is due, then starts every action
     // whose time has come. What begins in a frame lasts at least that frame.
     void feed(Nanos now, Input& input, Log& log, const TapPointFinder& find_tap_point = {});

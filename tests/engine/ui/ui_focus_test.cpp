@@ -43,9 +43,10 @@ struct Grid : UiScene {
     Slider* slider = nullptr;
     KeyProbe* probe = nullptr;
 
-    explicit Grid(bool navigable = true) {
+    explicit Grid(bool navigable = true, bool while_walking = false) {
         load([&](Scene& s, GameObject& canvas) {
             canvas.get_component<Canvas>()->navigable = navigable;
+            canvas.get_component<Canvas>()->navigable_while_walking = while_walking;
             for (int row = 0; row < 2; ++row)
                 for (int col = 0; col < 3; ++col) {
                     const std::string name = std::string(1, static_cast<char>('a' + col)) + std::to_string(row + 1);
@@ -187,6 +188,35 @@ TEST(UiFocus, ACanvasThatIsNotNavigableKeepsTheKeysForTheGame) {
         EXPECT_EQ(g.probe->stick_y, navigable ? 0.0f : -1.0f);
         EXPECT_EQ(g.ui().nav_focus() != nullptr, navigable);
     }
+}
+
+// The rating terminal's screen: the player walks past it with the arrows and
+// the stick, and reaches its buttons with the D-pad, Tab and Enter.
+TEST(UiFocus, AScreenWalkedPastLeavesTheArrowsToTheGame) {
+    Grid g(true, true);
+    Input& in = g.input();
+    in.set_key(Key::up, true);
+    in.set_pad_axis(PadAxis::left_y, -1.0f);
+    g.step();
+    EXPECT_TRUE(g.probe->up) << "the arrows still walk";
+    EXPECT_EQ(g.probe->stick_y, -1.0f) << "and so does the stick";
+    EXPECT_EQ(g.ui().nav_focus(), nullptr);
+    in.set_key(Key::up, false);
+    in.set_pad_axis(PadAxis::left_y, 0.0f);
+    g.step();
+    press(g.h, PadButton::dpad_right);
+    EXPECT_EQ(g.focus(), "a1");
+    press(g.h, PadButton::dpad_right);
+    EXPECT_EQ(g.focus(), "b1");
+    press(g.h, Key::tab);
+    EXPECT_EQ(g.focus(), "c1");
+    press(g.h, Key::enter);
+    EXPECT_EQ(g.counts["c1"].click, 1);
+    press(g.h, PadButton::a);
+    EXPECT_EQ(g.counts["c1"].click, 2);
+    g.input().set_key(Key::escape, true);
+    g.step();
+    EXPECT_TRUE(g.probe->escape_down) << "Esc stays the game's: it pauses";
 }
 
 TEST(UiFocus, LeftAndRightMoveAFocusedSlider) {

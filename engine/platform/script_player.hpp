@@ -1,8 +1,8 @@
 #pragma once
 // Timed input from a text file, played into Input by the run's time (game
 // time, except that it goes on while the game is paused, so a script can
-// resume what it paused): how the
-// end-to-end runs drive the game, with or without a window. Knows no SDL.
+// resume what it paused): how the end-to-end runs drive the game, with or
+// without a window. Knows no SDL.
 //
 // One action a line, `AT_SECONDS ACTION ARGS`; `#` starts a comment line. `tap`,
 // `type`, `screenshot` and `log` take the rest of the line (names, text and paths

@@ -186,7 +186,7 @@ void UiSystem::navigate(Input& input) {
     const bool tab = input.raw_key_down(Key::tab);
     const bool back_tab = tab && (input.raw_key(Key::left_shift) || input.raw_key(Key::right_shift));
 
-    const bool enter = input.raw_key_down(Key::enter);
+    const bool enter = input.raw_key_down(Key::enter) && input.key_down(Key::enter);
     const bool pad_a = input.raw_pad_button_down(PadButton::a) && (!walking || (nav_active_ && nav_focus_));
     const bool escape = !walking && input.raw_key_down(Key::escape);
     const bool pad_b = !walking && input.raw_pad_button_down(PadButton::b);

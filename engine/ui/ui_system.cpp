@@ -324,9 +324,12 @@ void UiSystem::begin_frame() {
     if (UiWidget* f = focused_.get(); f && (!f->active_and_enabled() || !node_of(f->game_object()))) clear_focus();
 
     // Typing before taps: what was typed went to the field focused when it was typed.
+    const bool was_editing = focused_.get() != nullptr;
     if (UiWidget* f = focused_.get()) f->typed(input);
 
-    // Keys and pads before pointers, on the layout the frame started with.
+    // Keys and pads before pointers, on the layout the frame started with;
+    // the Enter that ended an edit is not also a press on the field.
+    if (was_editing && !focused_) input.claim_key(Key::enter);
     navigate(input);
 
     // Handlers may feed input (scripts); work on this frame's copy.

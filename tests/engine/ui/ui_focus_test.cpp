@@ -335,6 +335,10 @@ TEST(UiFocus, APadTypesIntoAFieldWithTheOnScreenKeyboard) {
     EXPECT_TRUE(field->focused());
     s.type("ed");
     EXPECT_EQ(field->text(), "Qed");
+    press(s.h, Key::enter);
+    s.step(2);
+    EXPECT_FALSE(field->focused()) << "the Enter that ends the edit does not start another";
+    EXPECT_EQ(s.ui().nav_focus(), field);
 }
 
 }  // namespace

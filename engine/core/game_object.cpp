@@ -33,11 +33,14 @@ void GameObject::tree_changed() {
 void GameObject::watch_moves(bool on) {
     if (on) {
         ++move_watchers_;
+        for (GameObject* o = this; o; o = o->parent_) ++o->watched_below_;
         // Clean now, so the next change is seen.
         (void)transform_.world_matrix();
     } else {
         assert(move_watchers_ > 0);
         --move_watchers_;
+        for (GameObject* o = this; o; o = o->parent_)
+            if (o->watched_below_ > 0) --o->watched_below_;
     }
 }
 
@@ -67,9 +70,13 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     if (parent_) {
         std::erase(parent_->children_, this);
         parent_->tree_changed();
+        for (GameObject* o = parent_; o; o = o->parent_) o->watched_below_ -= std::min(o->watched_below_, watched_below_);
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        for (GameObject* o = parent_; o; o = o->parent_) o->watched_below_ += watched_below_;
+    }
     tree_changed();
     if (keep_world) {
         transform_.set_position(world_pos);

@@ -95,6 +95,9 @@ private:
     bool destroy_pending_ = false;
     bool move_listed_ = false;
     std::uint32_t move_watchers_ = 0;
+    // Watchers on this object and everything under it: a move is walked down
+    // into a subtree that has any, even one whose matrices are already stale.
+    std::uint32_t watched_below_ = 0;
     std::uint64_t tree_version_ = 0;
     std::uint64_t serial_;
     Transform transform_{*this};

@@ -56,7 +56,16 @@ void Transform::mark_dirty() {
     dirty_ = true;
     ++version_;
     if (owner_.move_watchers_) owner_.note_moved();
-    for (GameObject* child : owner_.children()) child->transform().mark_dirty();
+    for (GameObject* child : owner_.children()) {
+        // A child still stale from an earlier change has had neither its
+        // matrix nor its version read since, and nor has anything under it
+        // (a matrix is made fresh only after its parent's): the whole subtree
+        // is stale already, and whoever reads a version next sees it moved on
+        // from their last read. Only watchers below need telling.
+        const Transform& t = child->transform_;
+        if (t.dirty_ && child->watched_below_ == 0) continue;
+        child->transform_.mark_dirty();
+    }
 }
 
 void Transform::set_local_position(glm::vec3 p) {

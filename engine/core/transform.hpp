@@ -62,9 +62,15 @@ public:
 
     GameObject& game_object() const { return owner_; }
 
-    // Bumped whenever the world matrix may have changed; renderers and physics
-    // compare it to skip untouched objects.
-    std::uint64_t version() const { return version_; }
+    // Bumped whenever the world matrix may have changed: renderers and
+    // physics compare it to skip untouched objects. Every change after a read
+    // shows; several changes above an object with no read in between may show
+    // as one (reading makes the matrix fresh, so a move can stop walking down
+    // at a child that is still stale from the last one).
+    std::uint64_t version() const {
+        if (dirty_) (void)world_matrix();
+        return version_;
+    }
 
 private:
     friend class GameObject;

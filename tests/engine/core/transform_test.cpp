@@ -102,6 +102,44 @@ TEST(Transform, VersionsSeeEveryChangeAndBatchedWritesNeedOneMark) {
     EXPECT_NEAR(glm::distance(foot.position(), glm::vec3(4, -1, 0)), 0.0f, 1e-5f);
 }
 
+// A move stops walking down at a child still stale from the last one, but
+// never above an object that watches its moves: it is told of every move.
+TEST(Transform, WatchersUnderAStaleChildHearOfEveryMove) {
+    testing::Harness h;
+    h.load_fixture([](Scene& s) {
+        GameObject& root = s.create_object("root");
+        GameObject& arm = s.create_object("arm", &root);
+        s.create_object("hand", &arm);
+        s.create_object("sleeve", &root);
+    });
+    GameObject& hand = h.get("hand");
+    hand.watch_moves(true);
+    Transform& root = h.get("root").transform();
+    std::vector<GameObject*> moved;
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        root.set_local_position({float(i), 0, 0});  // nothing under the root is read between moves
+        moved.clear();
+        h.scene().take_moved_objects(moved);
+        EXPECT_EQ(moved, std::vector<GameObject*>{&hand});
+    }
+    // Moved elsewhere, the hand takes its watcher along: the old tree no longer walks down for it.
+    GameObject& other = h.scene().create_object("other");
+    hand.set_parent(&other);
+    h.scene().take_moved_objects(moved);  // the move to its new parent
+    moved.clear();
+    (void)h.get("arm").transform().world_matrix();
+    root.set_local_position({9, 0, 0});
+    root.set_local_position({10, 0, 0});
+    moved.clear();
+    h.scene().take_moved_objects(moved);
+    EXPECT_TRUE(moved.empty());
+    other.transform().set_local_position({0, 5, 0});
+    h.scene().take_moved_objects(moved);
+    EXPECT_EQ(moved, std::vector<GameObject*>{&hand});
+    EXPECT_NEAR(glm::distance(h.get("sleeve").transform().position(), glm::vec3(10, 0, 0)), 0.0f, 1e-5f);
+}
+
 TEST(Transform, HidingAParentHidesTheTree) {
     testing::Harness h;
     h.load_fixture([](Scene& s) {

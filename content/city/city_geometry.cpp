@@ -34,7 +34,17 @@ bool is_furniture(PropKind kind) {
         case PropKind::tree_round:
         case PropKind::tree_cone:
         case PropKind::tree_palm: return false;
-        default: return true;
+        default: return !falls_over(kind);
+    }
+}
+
+bool falls_over(PropKind kind) {
+    switch (kind) {
+        case PropKind::bench:
+        case PropKind::bin:
+        case PropKind::hydrant:
+        case PropKind::bollard: return true;
+        default: return false;
     }
 }
 

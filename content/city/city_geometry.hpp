@@ -20,7 +20,7 @@ struct CityGeometryOptions {
     float tile_size = 150.0f;      // chunks are tiles of the ground plane, this many metres square
     float skirt = 60.0f;           // grass and beach beyond the bounds, so the city has no visible edge
     float collision_cell = 25.0f;  // ground triangles for physics are cut to at most this size
-    // Street furniture (everything but trees) is merged into the chunks: it
+    // Street furniture (lamps, the fountain) is merged into the chunks: it
     // never moves, and a draw call per kind in every pass costs more than
     // the few triangles it adds to a tile.
     bool merge_furniture = true;
@@ -28,8 +28,11 @@ struct CityGeometryOptions {
     bool model_meshes = true;
 };
 
-// Whether a kind of prop is street furniture, merged into the chunks.
+// Whether a kind of prop is street furniture, merged into the chunks: what
+// never moves. What falls over when run into is drawn instanced instead, so
+// each copy can leave the drawing when it falls.
 bool is_furniture(PropKind kind);
+bool falls_over(PropKind kind);
 
 // One tile of merged static geometry: roads with their marks, kerbs,
 // sidewalks, grass, paths, buildings, the beach.

@@ -15,6 +15,7 @@ namespace talmesa {
 void build_pedestrian(Scene& scene, GameObject& root, const FigureLook& look) {
     scene.begin_build();
     root.set_tag(std::string(names::tag_human));
+    root.set_layer(kPeopleLayer);
     build_figure(scene, look, &root);
     const float h = FigureProportions::for_gender(look.gender).height * look.height_scale;
     CapsuleCollider& capsule = root.add_component<CapsuleCollider>(0.28f, h, 1, glm::vec3(0.0f, h * 0.5f, 0.0f));

@@ -16,6 +16,10 @@ class GameObject;
 class Random;
 class Scene;
 
+// The layer passers-by are on, so the city cameras can draw them nearer than
+// the buildings.
+inline constexpr int kPeopleLayer = 21;
+
 // Fills `root` (standing where it stands) with the person's figure and capsule.
 void build_pedestrian(Scene& scene, GameObject& root, const FigureLook& look);
 

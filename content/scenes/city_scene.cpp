@@ -13,6 +13,7 @@
 #include "content/scenes/city_pause.hpp"
 #include "content/scenes/city_people.hpp"
 #include "content/scenes/city_prompts.hpp"
+#include "content/scenes/city_props.hpp"
 #include "content/scenes/city_terminal.hpp"
 #include "content/scenes/city_traffic.hpp"
 #include "content/scenes/city_world.hpp"
@@ -126,7 +127,8 @@ void build_city_scene(Scene& scene) {
     in_the_way.length = 4.3f;
     GameObject& car_camera = make_car_follow_camera(scene, car);
     car_camera.get_component<Camera>()->culling_mask &= ~(1u << kMinimapLayer);
-    for (Camera* c : {&cam, car_camera.get_component<Camera>()}) c->layer_cull_distances[kDropLayer] = kDropDrawDistance;
+    for (Camera* c : {&cam, car_camera.get_component<Camera>()}) set_city_camera_distances(*c);
+    add_city_street_life(scene, layout.get(), car, man, woman, camera);
     // The ear rides with whichever camera is shown: driving, the car is heard from behind it.
     car_camera.add_component<AudioListener>();
     car_camera.get_component<CarFollowCamera>()->wall_layers &= ~(1u << kSeaBoundaryLayer);
@@ -146,6 +148,7 @@ void build_city_scene(Scene& scene) {
     add_city_coins(scene);
     const GarageScreens garage = add_city_garage(scene, hud, car, camera, layout.get());
     if (garage.camera && !garage.camera->get_component<AudioListener>()) garage.camera->add_component<AudioListener>();
+    if (garage.room) set_garage_inside_layer(*garage.room);
     CityPromptPlaces prompt_places;
     if (layout) {
         prompt_places.player_start = layout->player_start.position;

@@ -9,6 +9,7 @@
 #include "content/city/city_geometry.hpp"
 #include "content/city/city_render_cache.hpp"
 #include "content/scenes/city_hud.hpp"
+#include "content/scenes/city_props.hpp"
 #include "content/scenes/sea_boundary.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/engine.hpp"
@@ -87,14 +88,7 @@ std::shared_ptr<const BuiltCity> built_city(Log& log) {
 // Buildings keep a little height on the map so roofs draw over streets.
 constexpr float kMinimapFlatten = 0.01f;
 
-int layer_of(PropKind kind) {
-    switch (kind) {
-        case PropKind::bin:
-        case PropKind::hydrant:
-        case PropKind::bollard: return city_layers::small_props;
-        default: return city_layers::props;
-    }
-}
+int layer_of(PropKind kind) { return falls_over(kind) ? city_layers::small_props : city_layers::props; }
 
 void flat_ground(Scene& scene) {
     GameObject& ground = scene.create_object("Ground");
@@ -200,7 +194,12 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
         r.set_mesh(city->model_meshes[i]);
         r.set_shared_material(ground_material);
         r.set_instances(model.transforms);
+        if (falls_over(model.kind)) {
+            GameObject& standing = scene.create_object(group.name() + "_standing", &root);
+            add_knock_over_props(scene, standing, model, city->props, r, city->model_meshes[i], ground_material);
+        }
     }
+    set_prop_sensor_layers(scene);
 
     // What the city collides with: one ground mesh, a box per building part,
     // a small box per prop.
@@ -215,6 +214,7 @@ void build_city_world(Scene& scene, const CityLayout* layout) {
         o.add_component<BoxCollider>(b.half_extents * 2.0f);
     }
     for (const PropCollider& p : city->props) {
+        if (falls_over(p.kind)) continue;  // each stands on its own collider (above)
         GameObject& o = scene.create_object("PropCollider", &solids);
         o.set_layer(layer_of(p.kind));
         o.transform().set_position(p.center);

@@ -33,18 +33,27 @@ Material& InstancedMeshRenderer::material() {
 void InstancedMeshRenderer::add_instance(const glm::mat4& local, glm::vec4 tint) {
     locals_.push_back(local);
     tints_.push_back(tint);
+    hidden_.push_back(0);
     dirty_ = true;
 }
 
 void InstancedMeshRenderer::set_instances(std::vector<glm::mat4> locals) {
     locals_ = std::move(locals);
     tints_.assign(locals_.size(), glm::vec4(1.0f));
+    hidden_.assign(locals_.size(), 0);
     dirty_ = true;
 }
 
 void InstancedMeshRenderer::clear_instances() {
     locals_.clear();
     tints_.clear();
+    hidden_.clear();
+    dirty_ = true;
+}
+
+void InstancedMeshRenderer::set_instance_shown(std::size_t index, bool shown) {
+    if (index >= hidden_.size() || hidden_[index] == (shown ? 0 : 1)) return;
+    hidden_[index] = shown ? 0 : 1;
     dirty_ = true;
 }
 
@@ -87,6 +96,7 @@ void InstancedMeshRenderer::rebuild() {
         // Cells by local x/z; std::map keeps group order stable between rebuilds.
         std::map<std::pair<long, long>, std::size_t> cells;
         for (std::size_t i = 0; i < locals_.size(); ++i) {
+            if (hidden_[i]) continue;
             const glm::mat4 world = object * locals_[i];
             const glm::vec3 p(locals_[i][3]);
             const std::pair<long, long> cell{std::lround(std::floor(p.x / group_size_)),

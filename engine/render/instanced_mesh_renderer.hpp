@@ -40,6 +40,11 @@ public:
     void set_instances(std::vector<glm::mat4> locals);
     void clear_instances();
     std::size_t instance_count() const { return locals_.size(); }
+    // Leaves one instance out of the drawing (or brings it back) without
+    // renumbering the rest: a street prop that is knocked over is drawn by
+    // its own renderer from then on.
+    void set_instance_shown(std::size_t index, bool shown);
+    bool instance_shown(std::size_t index) const { return index < hidden_.size() && !hidden_[index]; }
 
     // Side of the square cells instances are grouped by, in metres.
     void set_group_size(float metres);
@@ -67,6 +72,7 @@ private:
     bool owns_material_ = false;
     std::vector<glm::mat4> locals_;
     std::vector<glm::vec4> tints_;
+    std::vector<unsigned char> hidden_;
     float group_size_ = 40.0f;
     signed char forced_visible_ = -1;  // -1: work it out
 

@@ -298,6 +298,8 @@ float CarController::last_crash_strength() const {
 
 void CarController::on_collision_enter(const Collision& collision) {
     if (collision.relative_speed < crash_min_speed || !body_) return;
+    const Rigidbody* other = collision.other ? collision.other->get_component_in_parent<Rigidbody>() : nullptr;
+    if (other && !other->is_kinematic() && other->mass() < crash_min_mass) return;
     ++crash_count_;
     last_crash_speed_ = collision.relative_speed;
     const float hard = last_crash_strength();
@@ -324,7 +326,6 @@ void CarController::on_collision_enter(const Collision& collision) {
     burst(crash_dust, bumper - glm::vec3(0.0f, 0.3f, 0.0f), 6.0f + 18.0f * hard);
     // What gives (another car, a prop) takes the knock in Bullet's own
     // way; off a wall the car comes back a little instead of dying on it.
-    const Rigidbody* other = collision.other ? collision.other->get_component_in_parent<Rigidbody>() : nullptr;
     if (!other || other->is_kinematic()) {
         body_->add_impulse(-going * (body_->mass() * bounce * collision.relative_speed));
     }

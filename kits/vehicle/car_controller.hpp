@@ -70,6 +70,9 @@ public:
     float crash_min_speed = 3.0f;
     float crash_hard_speed = 18.0f;  // full loudness and spray from here
     float bounce = 0.22f;            // of the impact speed, given back off walls
+    // A free body lighter than this (a bin, a bollard off its foot) is no
+    // crash: it flies off with its own noise and the car drives on.
+    float crash_min_mass = 100.0f;
     Handle<AudioSource> crash_sound;
     ClipPtr crash_clip;
     // Objects carrying a ParticleSystem each, moved to the bumper and burst on a crash.

@@ -349,3 +349,39 @@ TEST(RenderComponents, MissingGlFunctionIsNamed) {
 
 }  // namespace
 }  // namespace talmesa
+
+namespace talmesa {
+namespace {
+
+// A street prop that falls leaves its row's drawing; the rest of the row,
+// and the groups they make, stay as they were.
+TEST(RenderComponents, InstancesLeaveAndRejoinTheDrawingByIndex) {
+    Harness h;
+    InstancedMeshRenderer* row = nullptr;
+    h.load_fixture([&](Scene& s) {
+        row = &s.create_object("row").add_component<InstancedMeshRenderer>(unit_box());
+        row->set_group_size(10.0f);
+        for (float x : {1.0f, 3.0f, 25.0f}) row->add_instance(glm::translate(glm::mat4(1.0f), glm::vec3(x, 0, 0)));
+    });
+    auto drawn = [&] {
+        std::vector<float> xs;
+        for (const auto& g : row->groups())
+            for (const InstanceData& i : g.instances) xs.push_back(i.row0.w);
+        return xs;
+    };
+    ASSERT_EQ(drawn(), (std::vector<float>{1.0f, 3.0f, 25.0f}));
+    row->set_instance_shown(0, false);
+    EXPECT_EQ(drawn(), (std::vector<float>{3.0f, 25.0f}));
+    EXPECT_FALSE(row->instance_shown(0));
+    EXPECT_EQ(row->instance_count(), 3u) << "the others keep their numbers";
+    row->set_instance_shown(2, false);
+    EXPECT_EQ(drawn(), (std::vector<float>{3.0f}));
+    EXPECT_EQ(row->groups().size(), 1u) << "a group with nothing shown is not drawn at all";
+    row->set_instance_shown(0, true);
+    EXPECT_EQ(drawn(), (std::vector<float>{1.0f, 3.0f}));
+    row->set_instance_shown(7, false);  // no such instance: nothing happens
+    EXPECT_EQ(drawn().size(), 2u);
+}
+
+}  // namespace
+}  // namespace talmesa

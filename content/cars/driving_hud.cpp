@@ -32,7 +32,10 @@ DrivingDisplay& make_driving_display(Scene& scene, GameObject& canvas, GameObjec
 
     UiImage& dial = make_image(scene, "speedometer", canvas, ui_colors::panel, kDial * 0.5f);
     dial.raycast_target = false;
-    dial.game_object().get_component<RectTransform>()->place(anchors::top, {0.0f, -24.0f}, {kDial, kDial});
+    // Top middle on a wide screen, but held from the left edge: on a narrower
+    // one (4:3) it keeps clear of the counters instead of sliding over them.
+    dial.game_object().get_component<RectTransform>()->place(anchors::top_left, {960.0f - kDial * 0.5f, -24.0f},
+                                                             {kDial, kDial});
     display.speedometer = &dial.game_object();
 
     // The ring: from bottom left round the top to bottom right, like a needle's sweep.

@@ -24,6 +24,15 @@ namespace talmesa {
 namespace {
 RectTransform& rect(GameObject& o) { return *o.get_component<RectTransform>(); }
 
+// A pedal's own picture, white over its colour, square in its middle.
+void add_pedal_icon(Scene& scene, Pedal& pedal, IconKind kind, float inset = 22.0f) {
+    UiImage& picture = make_image(scene, "icon", pedal.game_object(), glm::vec4(1.0f));
+    picture.set_sprite(icon(kind, 128));
+    picture.raycast_target = false;
+    picture.preserve_aspect = true;
+    rect(picture.game_object()).stretch({0, 0}, {1, 1}, {inset, inset}, {inset, inset});
+}
+
 // Feeds the hub from the on-screen driving controls, and shows the right set
 // of controls: walking on foot, driving in the car (by touch only; keys
 // drive without them). The first real touch switches the hub to touch mode.
@@ -97,19 +106,22 @@ DrivingControls add_city_driving(Scene& scene, CityHud& hud, GameControl& hub, G
     // Under the left thumb the steering, under the right the pedals.
     TouchStick& steering = make_touch_stick(scene, "steering", group);
     rect(steering.game_object()).place(anchors::bottom_left, {130, 80}, {340, 340});
-    Pedal& brake = make_pedal(scene, "pedal_brake", group, "R");
+    Pedal& brake = make_pedal(scene, "pedal_brake", group, "");
     rect(brake.game_object()).place(anchors::bottom_right, {-400, 60}, {180, 230});
+    add_pedal_icon(scene, brake, IconKind::brake_pedal);
     Pedal& gas = make_pedal(scene, "pedal_gas", group, "", ui_colors::accent);
     rect(gas.game_object()).place(anchors::bottom_right, {-190, 60}, {190, 290});
-    Pedal& hand_brake = make_pedal(scene, "pedal_handbrake", group, "P");
+    add_pedal_icon(scene, gas, IconKind::gas_pedal);
+    Pedal& hand_brake = make_pedal(scene, "pedal_handbrake", group, "");
     rect(hand_brake.game_object()).place(anchors::bottom_right, {-620, 60}, {150, 150});
-    Pedal& boost = make_pedal(scene, "pedal_shift", group, "N₂O");
+    add_pedal_icon(scene, hand_brake, IconKind::hand_brake);
+    Pedal& boost = make_pedal(scene, "pedal_shift", group, "");
     rect(boost.game_object()).place(anchors::bottom_right, {-400, 320}, {180, 120});
+    add_pedal_icon(scene, boost, IconKind::boost, 10.0f);
 
     // Above them: camera views, get out, horn.
     Button& camera_button = make_icon_button(scene, group, "button_camera", IconKind::arrow, anchors::right, {-190, 120}, 130);
-    Button& horn = make_button(scene, "button_horn", group, "♪");
-    rect(horn.game_object()).place(anchors::right, {-340, 120}, {130, 130});
+    Button& horn = make_icon_button(scene, group, "button_horn", IconKind::horn, anchors::right, {-340, 120}, 130);
     Button& get_out =
         make_icon_button(scene, layer, "button_get_out", IconKind::car, anchors::right, {-190, 280}, 130, ui_colors::accent);
     get_out.game_object().set_active(false);

@@ -217,7 +217,13 @@ CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input) {
         if (min.x == max.x) r.size_delta.x = 6.0f;
     }
     hud.minimap_frame = &frame.game_object();
-    UiText& where = make_text(scene, "Location", layer, "", 30);
+    // The street and district on a dark pill of their own, readable over sky and sunlit walls alike.
+    UiImage& backing = make_image(scene, "Location", layer, ui_colors::panel, 20.0f);
+    backing.raycast_target = false;
+    rect(backing.game_object()).place(anchors::top_left, {130 - kLocationPadding, -340}, {700, 52});
+    rect(backing.game_object()).pivot = {0.0f, 1.0f};
+    hud.location_backing = &backing;
+    UiText& where = make_text(scene, "LocationText", layer, "", 30);
     rect(where.game_object()).place(anchors::top_left, {130, -344}, {700, 44});
     rect(where.game_object()).pivot = {0.0f, 1.0f};
     where.h_align = HAlign::left;
@@ -233,14 +239,15 @@ CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input) {
         &make_icon_button(scene, layer, "button_find_car", IconKind::car, anchors::top_right, {-270, -190}, 130);
     rect(hud.find_car_button->game_object()).pivot = {0.0f, 1.0f};
 
-    // The car buttons sit above the jump button, under the right thumb.
-    hud.get_in_button = &make_button(scene, "button_get_in", layer, "drive", ui_colors::accent);
-    rect(hud.get_in_button->game_object()).place(anchors::right, {1.0f, 0.5f}, {-120, -20}, {320, 120});
+    // The car buttons sit above the jump and crouch buttons, under the right
+    // thumb: getting in on the right, opening a part beside it.
+    hud.get_in_button = &make_button(scene, "button_get_in", layer, "", ui_colors::accent);
+    rect(hud.get_in_button->game_object()).place(anchors::bottom_right, {-120, 540}, {320, 120});
     hud.get_in_text = hud.get_in_button->game_object().child("text")->get_component<UiText>();
     hud.get_in_button->game_object().set_active(false);
 
     hud.open_parts_button = &make_button(scene, "button_open_car_elements", layer, "");
-    rect(hud.open_parts_button->game_object()).place(anchors::right, {1.0f, 0.5f}, {-120, 130}, {360, 120});
+    rect(hud.open_parts_button->game_object()).place(anchors::bottom_right, {-470, 540}, {360, 120});
     hud.open_parts_text = hud.open_parts_button->game_object().child("text")->get_component<UiText>();
     hud.open_parts_button->game_object().set_active(false);
 

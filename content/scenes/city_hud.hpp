@@ -13,6 +13,7 @@ class Camera;
 class GameObject;
 class PlayerWalkInput;
 class Scene;
+class UiImage;
 class UiText;
 
 struct CityHud {
@@ -27,6 +28,7 @@ struct CityHud {
     Button* find_car_button = nullptr;
     GameObject* minimap_frame = nullptr;
     UiText* location_text = nullptr;  // the street and district, under the minimap
+    UiImage* location_backing = nullptr;  // the pill behind it, fitted to the words
     Camera* minimap_camera = nullptr;
     WalkControls walk;
 };
@@ -36,6 +38,8 @@ struct CityHud {
 inline constexpr float kMinimapGroundY = -63.0f;
 inline constexpr float kMinimapIconY = -62.3f;
 inline constexpr int kMinimapLayer = 30;
+// Reference pixels of the street caption's pill on each side of its words.
+inline constexpr float kLocationPadding = 16.0f;
 
 CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input);
 

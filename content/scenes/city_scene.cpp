@@ -29,6 +29,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/control/ControlHubLink.hpp"
 #include "game/control/GameControl.hpp"
@@ -163,6 +164,8 @@ void build_city_scene(Scene& scene) {
     LocationCaption& caption = hud.location_text->game_object().add_component<LocationCaption>();
     caption.layout = layout;
     caption.text = hud.location_text;
+    caption.backing = hud.location_backing;
+    caption.padding = kLocationPadding;
     caption.garage_controller = &garage_object;
 
     // The control hub.

@@ -6,6 +6,10 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/text/text_catalogue.hpp"
+#include "engine/text/text_layout.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/world/names.hpp"
@@ -79,6 +83,21 @@ std::string LocationCaption::caption_at(const CityLayout& layout, glm::vec3 posi
 
 void LocationCaption::start() { start_routine(refresh()); }
 
+void LocationCaption::fit_backing() {
+    UiImage* pill = backing.get();
+    const UiText* words = text.get();
+    if (!pill || !words) return;
+    pill->game_object().set_active(!words->text.empty());
+    Font* font = scene().system<UiSystem>().font(words->bold);
+    RectTransform* r = pill->game_object().get_component<RectTransform>();
+    if (!font || !r || words->text.empty()) return;
+    // Measured at the reference size, so the width is in reference pixels as the rect is.
+    TextStyle style;
+    style.size_px = words->font_size;
+    style.wrap = false;
+    r->size_delta.x = measure(*font, words->text, style).width + 2.0f * padding;
+}
+
 Routine LocationCaption::refresh() {
     while (true) {
         GameObject* player = scene().find_with_tag(names::tag_player);
@@ -89,6 +108,7 @@ Routine LocationCaption::refresh() {
             const Place place = place_at(*layout, at);
             if (!shown_any_ || place != shown_ || language != shown_language_) {
                 text->set_text(caption_at(*layout, at, TextCatalogue::of(engine()), language));
+                fit_backing();
                 shown_ = place;
                 shown_language_ = language;
                 shown_any_ = true;

@@ -11,6 +11,7 @@
 namespace talmesa {
 
 class TextCatalogue;
+class UiImage;
 class UiText;
 
 // The message id of a street ("Station Road" → "places.street.station_road") or
@@ -22,6 +23,10 @@ class LocationCaption : public Component {
 public:
     std::shared_ptr<const CityLayout> layout;
     Handle<UiText> text;
+    // A pill behind the words, fitted to them with `padding` reference pixels
+    // each side; hidden while there is nothing to say.
+    Handle<UiImage> backing;
+    float padding = 16.0f;
     Handle<GameObject> garage_controller;  // whose language the caption follows
     float refresh_seconds = 0.5f;
 
@@ -40,6 +45,7 @@ public:
 
 private:
     Routine refresh();
+    void fit_backing();
     // What the caption says now: the text is made again only when the place or language changes.
     Place shown_;
     std::string_view shown_language_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "engine/ui/vector_raster.hpp"
 
@@ -161,12 +162,74 @@ void speedometer(VectorRaster& r) {
     r.fill(circle(c, 0.07f), kWhite);
 }
 
+// The pedals read by shape, as in a real footwell: the accelerator tall and
+// narrow with ribs across it, the brake wide and squat on the arm it hangs from.
+void gas_pedal(VectorRaster& r) {
+    r.fill(polygon({{0.33f, 0.06f}, {0.67f, 0.06f}, {0.72f, 0.8f}, {0.28f, 0.8f}}), kWhite);
+    for (int i = 0; i < 5; ++i) {
+        const float y = 0.18f + 0.12f * static_cast<float>(i);
+        r.erase(capsule({0.39f, y}, {0.61f, y}, 0.035f));
+    }
+    r.fill(rounded_rect({0.36f, 0.84f}, {0.64f, 0.94f}, 0.04f), kWhite);  // the hinge on the floor
+}
+
+void brake_pedal(VectorRaster& r) {
+    r.fill(capsule({0.5f, 0.08f}, {0.5f, 0.4f}, 0.1f), kWhite);  // the arm
+    r.fill(rounded_rect({0.1f, 0.4f}, {0.9f, 0.84f}, 0.08f), kWhite);
+    for (int i = 0; i < 4; ++i) {
+        const float x = 0.26f + 0.16f * static_cast<float>(i);
+        r.erase(capsule({x, 0.52f}, {x, 0.72f}, 0.035f));
+    }
+}
+
+void hand_brake(VectorRaster& r) {
+    // A lever raised from its pivot, with the release button at its end.
+    r.fill(rounded_rect({0.1f, 0.78f}, {0.9f, 0.9f}, 0.04f), kWhite);
+    r.fill(circle({0.3f, 0.76f}, 0.1f), kWhite);
+    r.fill(capsule({0.3f, 0.76f}, {0.74f, 0.26f}, 0.11f), kWhite);
+    r.fill(capsule({0.62f, 0.4f}, {0.8f, 0.19f}, 0.17f), kWhite);  // the grip
+    r.erase(circle({0.3f, 0.76f}, 0.04f));
+    r.erase(circle({0.83f, 0.15f}, 0.05f));
+}
+
+// A tongue of flame: round at the bottom, drawn up to a tip `lean` to one side.
+VectorShape tongue(vec2 bottom, float radius, float height, float lean) {
+    std::vector<vec2> points;
+    for (int i = 0; i <= 16; ++i) {
+        const float a = deg(-15.0f + 210.0f * static_cast<float>(i) / 16.0f);
+        points.push_back(polar(bottom, radius, a));
+    }
+    points.push_back({bottom.x - radius * 0.55f + lean * 0.5f, bottom.y - height * 0.55f});
+    points.push_back({bottom.x + lean, bottom.y - height});
+    points.push_back({bottom.x + radius * 0.8f + lean * 0.3f, bottom.y - height * 0.45f});
+    return polygon(std::move(points));
+}
+
+void boost(VectorRaster& r) {
+    // A flame of three tongues, the middle one tallest, hollowed at its heart.
+    r.fill(tongue({0.31f, 0.72f}, 0.14f, 0.38f, -0.08f), kWhite);
+    r.fill(tongue({0.69f, 0.72f}, 0.14f, 0.38f, 0.08f), kWhite);
+    r.fill(tongue({0.5f, 0.68f}, 0.24f, 0.62f, 0.03f), kWhite);
+    r.erase(tongue({0.5f, 0.76f}, 0.11f, 0.3f, 0.0f));
+}
+
+void horn(VectorRaster& r) {
+    // A bulb horn: the rubber bulb, the tube, the flared bell and its blast.
+    r.fill(circle({0.17f, 0.5f}, 0.12f), kWhite);
+    r.fill(capsule({0.22f, 0.5f}, {0.5f, 0.5f}, 0.07f), kWhite);
+    r.fill(polygon({{0.46f, 0.46f}, {0.72f, 0.26f}, {0.76f, 0.26f}, {0.76f, 0.74f}, {0.72f, 0.74f}, {0.46f, 0.54f}}), kWhite);
+    r.fill(capsule({0.84f, 0.34f}, {0.92f, 0.26f}, 0.04f), kWhite);
+    r.fill(capsule({0.85f, 0.5f}, {0.95f, 0.5f}, 0.04f), kWhite);
+    r.fill(capsule({0.84f, 0.66f}, {0.92f, 0.74f}, 0.04f), kWhite);
+}
+
 }  // namespace
 
 std::string_view icon_name(IconKind kind) {
     static constexpr std::array<std::string_view, static_cast<std::size_t>(IconKind::count)> kNames{
         "coin", "gold_part", "gear", "wrench", "wheel", "house", "car",
-        "arrow", "close", "phone", "paint_can", "spoiler", "speedometer"};
+        "arrow", "close", "phone", "paint_can", "spoiler", "speedometer",
+        "gas_pedal", "brake_pedal", "hand_brake", "boost", "horn"};
     const auto i = static_cast<std::size_t>(kind);
     return i < kNames.size() ? kNames[i] : std::string_view("unknown");
 }
@@ -187,6 +250,11 @@ Image draw_icon(IconKind kind, int size_px) {
         case IconKind::paint_can: paint_can(r); break;
         case IconKind::spoiler: spoiler(r); break;
         case IconKind::speedometer: speedometer(r); break;
+        case IconKind::gas_pedal: gas_pedal(r); break;
+        case IconKind::brake_pedal: brake_pedal(r); break;
+        case IconKind::hand_brake: hand_brake(r); break;
+        case IconKind::boost: boost(r); break;
+        case IconKind::horn: horn(r); break;
         case IconKind::count: throw std::invalid_argument("IconKind::count is not an icon");
     }
     return r.image();

@@ -22,6 +22,11 @@ enum class IconKind {
     paint_can,
     spoiler,
     speedometer,
+    gas_pedal,    // tall and ribbed
+    brake_pedal,  // wide, on its arm
+    hand_brake,   // the lever
+    boost,        // a flame
+    horn,
     count
 };
 

@@ -49,6 +49,8 @@ void GameControl::start() {
         if (!cameras.empty()) carFollowCamera = cameras.front();
     }
     opencar_trigger_control = 0;
+    // The get-in button may come up before the view has been found near the car.
+    label_get_in();
     start_routine(Check_camera_and_car_distance());
     start_routine(Check_camera_and_car_distance2());
 }
@@ -120,15 +122,19 @@ void GameControl::update() {
     single_swing();
 }
 
+void GameControl::label_get_in() {
+    use_language(engine(), language());
+    const std::string_view label = TextCatalogue::of(engine()).text("car.drive");
+    if (button_incar_text && button_incar_text->text != label) button_incar_text->set_text(std::string(label));
+}
+
 void GameControl::button_and_triggers() {
     if (!active_open_elements || driving) {
         show(button_open_carElements, false);
         return;
     }
-    use_language(engine(), language());
+    label_get_in();
     const TextCatalogue& texts = TextCatalogue::of(engine());
-    if (button_incar_text && button_incar_text->text != texts.text("car.drive"))
-        button_incar_text->set_text(std::string(texts.text("car.drive")));
     const int n = opencar_trigger_control;
     if (n == 6) {
         show(button_open_carElements, false);

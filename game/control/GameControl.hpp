@@ -100,6 +100,8 @@ private:
     Routine Check_camera_and_car_distance();
     Routine Check_camera_and_car_distance2();
     float camera_to_car() const;
+    // The get-in button's caption in the current language.
+    void label_get_in();
     void button_and_triggers();
     void closing_all();
     void single_swing();

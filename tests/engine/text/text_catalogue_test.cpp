@@ -166,6 +166,36 @@ TEST(TextCatalogueGame, TheGamesTextsLoadInEnglishAndRussianWithTheSameIds) {
         EXPECT_FALSE(texts.find_in("ru", id)->empty()) << id << " is empty in Russian";
 }
 
+// The first code point of a UTF-8 text (0 for an empty one).
+char32_t first_code_point(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto b = static_cast<unsigned char>(s[0]);
+    if (b < 0x80 || s.size() < 2) return b;
+    return (static_cast<char32_t>(b & 0x1F) << 6) | (static_cast<unsigned char>(s[1]) & 0x3F);
+}
+bool starts_lower_case(std::string_view s) {
+    const char32_t c = first_code_point(s);
+    return (c >= U'a' && c <= U'z') || (c >= U'а' && c <= U'я') || c == U'ё';
+}
+
+// Labels and sentences start with a capital in both languages; the only texts
+// that do not are the car parts' names, which go inside another ("Open {part}").
+TEST(TextCatalogueGame, EveryLabelStartsWithACapitalAndIsSpeltRight) {
+    const TextCatalogue::Loaded loaded = TextCatalogue::load(content_data_dir() / "texts");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const TextCatalogue& texts = loaded.catalogue;
+    EXPECT_TRUE(starts_lower_case("мой гараж"));
+    EXPECT_TRUE(starts_lower_case("ёлка"));
+    EXPECT_FALSE(starts_lower_case("Мой гараж"));
+    for (const std::string& language : texts.languages())
+        for (const std::string& id : texts.ids(language)) {
+            const std::string_view text = *texts.find_in(language, id);
+            if (id.starts_with("car.part.") && id != "car.part.open" && id != "car.part.close") continue;
+            EXPECT_FALSE(starts_lower_case(text)) << language << " " << id << ": \"" << text << "\"";
+            EXPECT_EQ(text.find("конфеденц"), std::string_view::npos) << language << " " << id << ": конфиденциальности";
+        }
+}
+
 TEST(TextCatalogueGame, ABrokenCatalogueStopsTheGameAtStartNamingTheFile) {
     const TempDir dir;
     std::filesystem::copy(content_data_dir(), dir / "content", std::filesystem::copy_options::recursive);

@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(UiKinds, UiIcons,
                          ::testing::Values(IconKind::coin, IconKind::gold_part, IconKind::gear, IconKind::wrench,
                                            IconKind::wheel, IconKind::house, IconKind::car, IconKind::arrow,
                                            IconKind::close, IconKind::phone, IconKind::paint_can, IconKind::spoiler,
-                                           IconKind::speedometer),
+                                           IconKind::speedometer, IconKind::gas_pedal, IconKind::brake_pedal,
+                                           IconKind::hand_brake, IconKind::boost, IconKind::horn),
                          [](const auto& info) { return std::string(icon_name(info.param)); });
 
 TEST(UiIconSet, EveryKindIsItsOwnPicture) {

@@ -162,7 +162,7 @@ TEST(GameControlParts, TheButtonNeedsTheCameraWithinFifteen) {
         f.h.step_seconds(0.2);
         EXPECT_EQ(f.button_shown(), c.shown);
         if (c.shown) {
-            EXPECT_EQ(f.label(), "open boot");
+            EXPECT_EQ(f.label(), "Open boot");
         }
     }
 }
@@ -172,8 +172,8 @@ TEST(GameControlParts, OpeningTheBootSwingsItAndRelabelsInRussian) {
     GameControl& c = *f.hub;
     c.opencar_trigger_control = 1;
     f.h.step_seconds(2.6);
-    EXPECT_EQ(f.label(), "открыть багажник");
-    EXPECT_EQ(f.hub->button_incar_text->text, "за руль");
+    EXPECT_EQ(f.label(), "Открыть багажник");
+    EXPECT_EQ(f.hub->button_incar_text->text, "За руль");
     // Only the boot's own volume stays.
     EXPECT_TRUE(c.open_baggage_trigger->active_self());
     EXPECT_FALSE(c.open_bonnet_trigger->active_self());
@@ -185,7 +185,7 @@ TEST(GameControlParts, OpeningTheBootSwingsItAndRelabelsInRussian) {
     EXPECT_NEAR(angle_between(c.car_baggage->transform().local_rotation(), quat_from_euler_degrees({70, 0, 0})), 0.0f,
                 0.01f);
     f.h.step();
-    EXPECT_EQ(f.label(), "закрыть багажник");
+    EXPECT_EQ(f.label(), "Закрыть багажник");
 }
 
 TEST(GameControlParts, LeavingTheVolumeStopsTheTurnButTheFlagStillToggles) {

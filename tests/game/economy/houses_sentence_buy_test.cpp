@@ -44,13 +44,13 @@ TEST(HousesSentenceBuy, GreetsByNameAsTheChosenCharacter) {
     };
     const Case cases[] = {
         {1, 0.0f, "Hello handsome Sasha! I haven't seen you here before, have you recently moved here? Several houses "
-                  "are for sale in our city.", "understand"},
+                  "are for sale in our city.", "Understand"},
         {2, 0.0f, "Hello beauty Sasha! I haven't seen you here before, have you recently moved here? Several houses "
-                  "are for sale in our city.", "understand"},
+                  "are for sale in our city.", "Understand"},
         {1, 1.0f, "Привет красавчик Sasha! Я тебя раньше тут не видел, ты недавно переехал? В нашем городе как раз "
-                  "продается несколько домов.", "понял"},
+                  "продается несколько домов.", "Понял"},
         {2, 1.0f, "Привет красавица Sasha! Я тебя раньше тут не видел, ты недавно переехала? В нашем городе как раз "
-                  "продается несколько домов.", "поняла"},
+                  "продается несколько домов.", "Поняла"},
         {0, 1.0f, "", ""},
     };
     for (const Case& c : cases) {

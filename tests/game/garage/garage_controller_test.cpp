@@ -322,7 +322,7 @@ TEST(GarageNavigation, ScreenChangesRefreshAndFadeWhileOverlaysDoNot) {
     garage.g->button_upgrade_enter();
     EXPECT_TRUE(garage.g->BlackOutDisplay_action);
     EXPECT_EQ(garage.text("text_money"), "70");
-    EXPECT_EQ(garage.text("text_menugarage_name"), "upgrades");
+    EXPECT_EQ(garage.text("text_menugarage_name"), "Upgrades");
 }
 
 // --- the fade ---
@@ -410,8 +410,8 @@ TEST(GarageUpgrade, FiveToSixReachesTheTop) {
     EXPECT_TRUE(garage.on("power_maxlvl"));
     EXPECT_FALSE(garage.on("power_cost"));
     EXPECT_EQ(garage.text("text_feature_power_float"), "10.0");
-    EXPECT_EQ(garage.text("text_upgrade_powerengine_name"), "power (6)");
-    EXPECT_EQ(garage.text("text_button_upgrade_power_maxlvl"), "max lvl");
+    EXPECT_EQ(garage.text("text_upgrade_powerengine_name"), "Power (6)");
+    EXPECT_EQ(garage.text("text_button_upgrade_power_maxlvl"), "Max lvl");
     EXPECT_EQ(garage.text("text_button_upgrade_power_money_cost"), "0");
 }
 
@@ -472,10 +472,10 @@ TEST(GarageTexts, HeaderAndUpgradeNamesInBothLanguages) {
         const char* power_name;
     };
     using G = Garage_controller;
-    for (const Case& c : {Case{"ru", &G::button_upgrade_enter, "улучшения", "мощность (2)"},
-                          Case{"en", &G::button_upgrade_enter, "upgrades", "power (2)"},
-                          Case{"ru", &G::button_garage_enter, "мой гараж", "мощность (2)"},
-                          Case{"en", &G::button_tuning_enter, "tuning", "power (2)"}}) {
+    for (const Case& c : {Case{"ru", &G::button_upgrade_enter, "Улучшения", "Мощность (2)"},
+                          Case{"en", &G::button_upgrade_enter, "Upgrades", "Power (2)"},
+                          Case{"ru", &G::button_garage_enter, "Мой гараж", "Мощность (2)"},
+                          Case{"en", &G::button_tuning_enter, "Tuning", "Power (2)"}}) {
         SCOPED_TRACE(std::string(c.device) + " " + c.title);
         Garage garage([&](Harness& h) {
             h.device().language_code = c.device;

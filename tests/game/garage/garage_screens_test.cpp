@@ -80,7 +80,7 @@ TEST(GarageScreens, CityButtonOpensTheGarageWithEveryLabelWritten) {
                 EXPECT_FALSE((*labels[i])->text.empty()) << "label " << i;
             }
         }
-        EXPECT_EQ(g.text_menugarage_name->text, std::string(language) == "ru" ? "мой гараж" : "my garage");
+        EXPECT_EQ(g.text_menugarage_name->text, std::string(language) == "ru" ? "Мой гараж" : "My garage");
         for (const Handle<GameObject>* o :
              {&g.ui_mainpanel, &g.ui_upgradepanel, &g.ui_tuningpanel, &g.ui_leftfeaturepanel, &g.ui_shoppanel,
               &g.ui_settingpanel, &g.ui_panel_find_drop, &g.textobj_button_upgrade_power_maxlvl,
@@ -117,12 +117,12 @@ TEST(GarageScreens, ButtonsWalkTheScreensAndBackToTheCity) {
     city.tap(layer, "button_back_to_maingarage");
     EXPECT_TRUE(g.ui_mainpanel->active());
     city.tap(layer, "button_tuning");
-    EXPECT_EQ(g.text_menugarage_name->text, "tuning");
+    EXPECT_EQ(g.text_menugarage_name->text, "Tuning");
     city.tap(layer, "button_back_to_menuupgrades");
     EXPECT_EQ(g.selector_garage_names, 2);
     city.tap(layer, "button_settings");
     EXPECT_TRUE(g.ui_settingpanel->active());
-    EXPECT_EQ(g.text_menugarage_name_setting->text, "settings");
+    EXPECT_EQ(g.text_menugarage_name_setting->text, "Settings");
     city.tap(layer, "button_settings_back");
     city.tap(layer, "button_back_to_game");
     EXPECT_FALSE(layer.active());

@@ -296,7 +296,7 @@ TEST(GarageSettings, RussianSwitchesEveryGarageLabelAtOnceAndIsKept) {
     shop.hud.garage_button->click();
     shop.tap("button_upgrades");
     shop.tap("button_settings");
-    ASSERT_EQ(shop.g->text_menugarage_name->text, "upgrades");
+    ASSERT_EQ(shop.g->text_menugarage_name->text, "Upgrades");
     shop.tap("button_language_ru");
     Garage_controller& g = *shop.g;
     const TextCatalogue& texts = shop.h.texts();
@@ -310,8 +310,8 @@ TEST(GarageSettings, RussianSwitchesEveryGarageLabelAtOnceAndIsKept) {
         {&g.text_changespoiler, "garage.tuning.spoiler"},       {&g.text_drop_unlock, "garage.drop.unlocked"},
     };
     for (const auto& [label, id] : labels) EXPECT_EQ((*label)->text, texts.text_in("ru", id)) << id;
-    EXPECT_EQ(g.text_upgrade_powerengine_name->text, "мощность (0)");
-    EXPECT_EQ(g.text_menugarage_name->text, "улучшения");
+    EXPECT_EQ(g.text_upgrade_powerengine_name->text, "Мощность (0)");
+    EXPECT_EQ(g.text_menugarage_name->text, "Улучшения");
     EXPECT_FLOAT_EQ(g.text_button_language_ru->color.r, 0.45f);
     EXPECT_FLOAT_EQ(g.text_button_language_en->color.r, 0.85f);
     EXPECT_EQ(read(shop.h.prefs(), keys::language), 1.0f);
@@ -323,7 +323,7 @@ TEST(GarageSettings, RussianSwitchesEveryGarageLabelAtOnceAndIsKept) {
     EXPECT_FALSE(shop.h.prefs().has_key("language")) << "the language in force is not stored again";
 
     shop.tap("button_language_en");
-    EXPECT_EQ(g.text_menugarage_name->text, "upgrades");
+    EXPECT_EQ(g.text_menugarage_name->text, "Upgrades");
     EXPECT_TRUE(texts.missing().empty()) << *texts.missing().begin();
 }
 

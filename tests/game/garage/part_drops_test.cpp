@@ -156,7 +156,7 @@ TEST(PartDrops, ThePanelShowsOverTheCityForFiveSecondsFromTheFirstDrop) {
     c.g().GiveDropToMe(1);
     c.h.step();
     EXPECT_TRUE(panel.active()) << "seen in the city, not only in the garage";
-    EXPECT_EQ(c.g().text_drop_unlock->text, "unlocked !") << "captioned before the garage was ever opened";
+    EXPECT_EQ(c.g().text_drop_unlock->text, "Unlocked!") << "captioned before the garage was ever opened";
     c.h.step_seconds(2.0);
     c.g().GiveDropToMe(5);
     EXPECT_EQ(c.g().image_drop_panel->sprite(), c.g().spoiler03sprite.get()) << "the second picture";

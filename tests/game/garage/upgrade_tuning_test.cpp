@@ -147,7 +147,7 @@ TEST(TuningState, AnEmptyStoreFitsTheFactoryLooksWithTheDroppedPartsLocked) {
         EXPECT_EQ(c.t->text_cost_moneys_wheel[set - 1]->text, std::to_string(c.t->cost_wheel[set - 1])) << set;
         EXPECT_EQ(c.t->text_wheel_select[set - 1]->text, "") << set;
     }
-    EXPECT_EQ(c.t->text_wheel_select[0]->text, "select");
+    EXPECT_EQ(c.t->text_wheel_select[0]->text, "Select");
     for (int choice = 2; choice <= 4; ++choice) {
         EXPECT_TRUE(c.t->panel_cost_in_spoiler[choice - 1]->active_self()) << choice;
         EXPECT_EQ(c.t->text_cost_moneys_spoiler[choice - 1]->text, std::to_string(c.t->cost_spoiler[choice - 1]));
@@ -267,8 +267,8 @@ TEST(TuningScreen, CaptionsAreInThePlayersLanguage) {
         const bool ru = std::string(language) == "ru";
         TuningGarage c([](PrefStore& s) { set_flag(s, keys::wheel2_purchased_save); }, language);
         c.open_tuning();
-        EXPECT_EQ(c.t->text_wheel_select[1]->text, ru ? "выбрать" : "select");
-        EXPECT_EQ(c.t->text_spoiler_select[0]->text, ru ? "убрать" : "demount");
+        EXPECT_EQ(c.t->text_wheel_select[1]->text, ru ? "Выбрать" : "Select");
+        EXPECT_EQ(c.t->text_spoiler_select[0]->text, ru ? "Убрать" : "Demount");
         EXPECT_EQ(c.t->text_locked_hints[0]->text, tuning_text(c.h.engine(), "tuning.locked", ru));
         EXPECT_NE(c.t->text_locked_hints[0]->text, "tuning.locked");
     }

@@ -110,7 +110,7 @@ TEST(StartGame, EachStateShowsItsPanelsAndNoOther) {
 
 TEST(StartGame, EnglishAndRussianLabelsFollowTheDevice) {
     for (const auto& [device, continue_label, stored] :
-         std::vector<std::tuple<std::string, std::string, float>>{{"en", "continue", 0.0f}, {"be", "продолжить", 1.0f}}) {
+         std::vector<std::tuple<std::string, std::string, float>>{{"en", "Continue", 0.0f}, {"be", "Продолжить", 1.0f}}) {
         SCOPED_TRACE(device);
         Menu m(device);
         m.load();
@@ -148,7 +148,7 @@ TEST(StartGame, NewGameLeavesOnlyTheRatingMark) {
     }
 }
 
-// With a game saved, "new game" asks first: no keeps every key and the menu,
+// With a game saved, "New game" asks first: no keeps every key and the menu,
 // yes starts afresh; without one it starts at once. The choice has a way back.
 TEST(StartGame, NewGameAsksFirstWhenAGameIsSavedAndTheChoiceLeadsBack) {
     struct Case {

@@ -1,0 +1,114 @@
+// The city's screen at the sizes people play it: whatever is shown together
+// can be pressed on its own, with no button lying over another.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/scenes/scenes.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "engine/ui/ui_widget.hpp"
+#include "game/control/GameControl.hpp"
+#include "kits/character/character_motor.hpp"
+#include "kits/vehicle/vehicle_entry.hpp"
+#include "tests/support/harness.hpp"
+
+namespace talmesa {
+namespace {
+
+using testing::Harness;
+
+bool overlaps(const UiRect& a, const UiRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+void collect_widgets(GameObject& o, std::vector<GameObject*>& out) {
+    if (!o.active()) return;
+    if (const UiWidget* w = o.get_component<UiWidget>(); w && w->interactable && w->enabled()) out.push_back(&o);
+    for (GameObject* child : o.children()) collect_widgets(*child, out);
+}
+
+struct Moment {
+    const char* name;
+    // Puts the city into the moment; false when it could not get there.
+    bool (*reach)(Harness& h);
+};
+
+GameObject& player(Harness& h) { return *h.scene().find_with_tag("Player"); }
+
+bool stand_at(Harness& h, std::string_view tag) {
+    GameObject* spot = h.scene().find_with_tag(tag);
+    if (!spot) return false;
+    const glm::vec3 p = spot->transform().position();
+    player(h).get_component<CharacterMotor>()->teleport({p.x, 20.3f, p.z}, 0.0f);
+    h.step_seconds(0.5);
+    return true;
+}
+
+const Moment kMoments[] = {
+    {"on_foot", [](Harness&) { return true; }},
+    {"at_the_drivers_door",
+     [](Harness& h) { return stand_at(h, "HandleTrigger") && h.find("button_get_in") != nullptr; }},
+    {"at_the_bonnet",
+     [](Harness& h) {
+         // The part buttons come up once the view is near the car, looked at every 2.5 s.
+         if (!stand_at(h, "OpenCar_BonnetTrigger")) return false;
+         h.step_seconds(2.5);
+         return h.find("button_open_car_elements") != nullptr;
+     }},
+    {"far_from_the_car",
+     [](Harness& h) {
+         GameObject* car = h.scene().find_with_tag("Vehicle");
+         const glm::vec3 c = car->transform().position();
+         player(h).get_component<CharacterMotor>()->teleport({c.x - 90.0f, 20.3f, c.z - 30.0f}, 0.0f);
+         h.step_seconds(2.5);
+         return h.find("button_find_car") != nullptr;
+     }},
+    {"driving_by_touch",
+     [](Harness& h) {
+         if (!stand_at(h, "HandleTrigger")) return false;
+         h.get("GameControl").get_component<GameControl>()->controlMode = 2;
+         h.get("button_get_in").get_component<Button>()->click();
+         h.step_seconds(1.5);
+         return player(h).get_component<VehicleEntry>()->seated() && h.find("pedal_gas") != nullptr;
+     }},
+};
+
+TEST(CityHud, NoShownButtonOrReadingLiesOverAnotherAtAnyScreenSize) {
+    const glm::ivec2 screens[] = {{1280, 720}, {1920, 1080}, {2340, 1080}, {2400, 1080}, {1280, 960}, {2048, 1536}};
+    for (const Moment& m : kMoments) {
+        SCOPED_TRACE(m.name);
+        Harness h;
+        h.load_scene(scene_numbers::city);
+        h.step_seconds(1.0);
+        ASSERT_TRUE(m.reach(h)) << "could not reach the moment";
+        GameObject& layer = h.get("UI_game");
+        std::vector<GameObject*> shown;
+        collect_widgets(layer, shown);
+        ASSERT_GE(shown.size(), 3u);
+        // What the eyes need to read stays clear of the buttons and of each other.
+        for (const char* panel : {"Money", "GoldParts", "Minimap", "Location", "speedometer"})
+            if (GameObject* o = h.find(panel)) shown.push_back(o);
+        UiSystem& ui = h.scene().system<UiSystem>();
+        for (const glm::ivec2 screen : screens) {
+            SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const auto a = ui.screen_rect(*shown[i], screen);
+                ASSERT_TRUE(a.has_value()) << shown[i]->name();
+                EXPECT_GE(a->min.x, 0.0f) << shown[i]->name() << " off the left edge";
+                EXPECT_GE(a->min.y, 0.0f) << shown[i]->name() << " off the top";
+                EXPECT_LE(a->max.x, static_cast<float>(screen.x)) << shown[i]->name() << " off the right edge";
+                EXPECT_LE(a->max.y, static_cast<float>(screen.y)) << shown[i]->name() << " off the bottom";
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    const auto b = ui.screen_rect(*shown[j], screen);
+                    EXPECT_FALSE(overlaps(*a, *b)) << shown[i]->name() << " and " << shown[j]->name() << " overlap";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talmesa

@@ -167,7 +167,8 @@ struct Renderer::Impl {
     GLuint msaa_color = 0;
     GLuint msaa_depth = 0;
     glm::ivec2 msaa_size{0, 0};
-    int msaa_samples = 0;
+    int msaa_samples = 0;   // what the driver gave
+    int msaa_asked = 0;     // what the level asked for (more, when the driver gave fewer)
     GLint msaa_alpha_bits = -1;
     bool msaa_failed = false;
 
@@ -198,6 +199,7 @@ struct Renderer::Impl {
     GLuint image_texture(const Image& image);
     bool ensure_shadow_map(int size);
     bool ensure_msaa(glm::ivec2 size, int samples);
+    GLenum build_msaa(glm::ivec2 size, int samples, GLint alpha_bits);
     void release_msaa();
 
     void render_scene(Scene& scene, glm::ivec2 size);
@@ -603,10 +605,16 @@ void Renderer::Impl::release_msaa() {
         if (*r) g.DeleteRenderbuffers(1, r), *r = 0;
     msaa_size = {0, 0};
     msaa_samples = 0;
+    msaa_asked = 0;
 }
 
 // A multisampled colour and depth target the size of the frame, in the
-// target's own colour format (a resolve needs the two alike).
+// target's own colour format (a resolve needs the two alike). A driver may
+// refuse a count it lists as its most (a format can take fewer than
+// GL_MAX_SAMPLES, memory can run short): then half as many, down to two, and
+// below that the picture is drawn straight into the target, unsmoothed. Each
+// refusal is logged; once every count has been refused the renderer stops
+// asking.
 bool Renderer::Impl::ensure_msaa(glm::ivec2 size, int samples) {
     if (msaa_failed) return false;
     const GlApi& g = gl;
@@ -615,32 +623,58 @@ bool Renderer::Impl::ensure_msaa(glm::ivec2 size, int samples) {
     GLint max_samples = 0;
     g.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
     const int want = std::min(samples, static_cast<int>(max_samples));
-    if (want < 2) return false;
-    if (msaa_fbo && msaa_size == size && msaa_samples == want && msaa_alpha_bits == alpha_bits) return true;
+    if (want < 2) {
+        log->line("renderer: the driver offers no multisampling (" + std::to_string(max_samples) +
+                  " samples at most); drawing without anti-aliasing");
+        msaa_failed = true;
+        return false;
+    }
+    if (msaa_fbo && msaa_size == size && msaa_asked == want && msaa_alpha_bits == alpha_bits) return true;
     release_msaa();
+    for (int n = want; n >= 2; n /= 2) {
+        const GLenum status = build_msaa(size, n, alpha_bits);
+        if (status == GL_FRAMEBUFFER_COMPLETE) {
+            msaa_size = size;
+            msaa_samples = n;
+            msaa_asked = want;
+            msaa_alpha_bits = alpha_bits;
+            if (n < want) log->line("renderer: anti-aliasing with " + std::to_string(n) + " samples instead of " +
+                                    std::to_string(want));
+            return true;
+        }
+        log->line("renderer: the driver refused a " + std::to_string(n) + "x multisampled framebuffer (status " +
+                  std::to_string(status) + ")");
+        release_msaa();
+    }
+    log->line("renderer: no multisampled framebuffer; drawing without anti-aliasing");
+    msaa_failed = true;
+    return false;
+}
+
+// Makes the multisampled target; answers with its framebuffer status. A
+// refused count's GL errors are the answer too, and are not left for the
+// frame's own error check to report.
+GLenum Renderer::Impl::build_msaa(glm::ivec2 size, int samples, GLint alpha_bits) {
+    const GlApi& g = gl;
+    while (g.GetError() != GL_NO_ERROR) {
+    }
     g.GenRenderbuffers(1, &msaa_color);
     g.BindRenderbuffer(GL_RENDERBUFFER, msaa_color);
-    g.RenderbufferStorageMultisample(GL_RENDERBUFFER, want, alpha_bits > 0 ? GL_RGBA8 : GL_RGB8, size.x, size.y);
+    g.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alpha_bits > 0 ? GL_RGBA8 : GL_RGB8, size.x, size.y);
     g.GenRenderbuffers(1, &msaa_depth);
     g.BindRenderbuffer(GL_RENDERBUFFER, msaa_depth);
-    g.RenderbufferStorageMultisample(GL_RENDERBUFFER, want, GL_DEPTH_COMPONENT24, size.x, size.y);
+    g.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
     g.BindRenderbuffer(GL_RENDERBUFFER, 0);
     g.GenFramebuffers(1, &msaa_fbo);
     g.BindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
     g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
     g.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
-    const GLenum status = g.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLenum status = g.CheckFramebufferStatus(GL_FRAMEBUFFER);
     g.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_fbo));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        log->line("renderer: no multisampled framebuffer (" + std::to_string(status) + "); drawing without anti-aliasing");
-        release_msaa();
-        msaa_failed = true;
-        return false;
-    }
-    msaa_size = size;
-    msaa_samples = want;
-    msaa_alpha_bits = alpha_bits;
-    return true;
+    bool errors = false;
+    while (g.GetError() != GL_NO_ERROR) errors = true;
+    if (errors && status == GL_FRAMEBUFFER_COMPLETE) status = GL_FRAMEBUFFER_UNSUPPORTED;
+    return status;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include <SDL.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -525,6 +528,71 @@ TEST_F(RenderGLScene, HighQualityAntiAliasesEdgesAndTheOthersDoNot) {
             EXPECT_EQ(partly_covered(im), 0);
         }
     }
+}
+
+// A driver that lists multisampling but refuses it: storage for more than
+// `refuse_above` samples a pixel is never made, so the framebuffer is
+// incomplete, as a driver short of memory or of a format's support leaves it.
+int refuse_above = 0;
+PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC real_storage = nullptr;
+void GL_APIENTRY refusing_storage(GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h) {
+    if (samples > refuse_above) return;
+    real_storage(target, samples, format, w, h);
+}
+
+TEST_F(RenderGLScene, ADriverThatRefusesMultisamplingGetsFewerSamplesThenNoneAndSaysSo) {
+    Harness h;
+    h.load_fixture([&](Scene& s) {
+        Camera& cam = s.create_object("camera").add_component<Camera>();
+        cam.clear = CameraClear::color;
+        cam.clear_color = {0, 0, 0, 1};
+        cam.far_distance = 100.0f;
+        RenderSettings& rs = s.system<RenderSettings>();
+        rs.set_flat_ambient(glm::vec3(1.0f));
+        rs.sun_color = glm::vec3(0.0f);
+        rs.fog_enabled = false;
+        GameObject& o = s.create_object("box");
+        o.transform().set_position({0, 0, 6});
+        o.transform().set_euler_angles({0, 0, 27});
+        o.add_component<MeshRenderer>(box_mesh(glm::vec3(-1), glm::vec3(1), glm::vec4(1)));
+    });
+    struct Case {
+        const char* driver;
+        int refuse_above;
+        int samples;  // what the frame gets
+        const char* said;
+    };
+    for (const Case& c : {Case{"gives two at most", 2, 2, "anti-aliasing with 2 samples instead of"},
+                          Case{"gives none", 0, 0, "drawing without anti-aliasing"}}) {
+        SCOPED_TRACE(c.driver);
+        const DriverAllocations driver;
+        renderer.shutdown();
+        Log quiet;
+        quiet.set_echo(false);
+        refuse_above = c.refuse_above;
+        const GlLoader loader = [](const char* name) -> void* {
+            void* f = SDL_GL_GetProcAddress(name);
+            if (std::string_view(name) != "glRenderbufferStorageMultisample") return f;
+            real_storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC>(f);
+            return reinterpret_cast<void*>(&refusing_storage);
+        };
+        ASSERT_TRUE(renderer.init(quiet, loader));
+        renderer.set_quality(3);
+        for (int frame = 0; frame < 3; ++frame) {
+            const Image im = draw(h.scene());
+            EXPECT_TRUE(near_colour(pixel(im, 160, 120), glm::vec3(1.0f))) << "the picture is drawn all the same";
+            EXPECT_EQ(renderer.stats().msaa_samples, c.samples);
+        }
+        EXPECT_TRUE(quiet.contains("refused a 4x multisampled framebuffer")) << quiet.lines().back();
+        EXPECT_TRUE(quiet.contains(c.said)) << quiet.lines().back();
+        EXPECT_FALSE(quiet.contains("renderer: GL error"));
+        // Asked once, not again every frame.
+        int refusals = 0;
+        for (const std::string& line : quiet.lines()) refusals += line.find("refused a 4x") != std::string::npos;
+        EXPECT_EQ(refusals, 1);
+    }
+    renderer.shutdown();
+    ASSERT_TRUE(renderer.init(log));
 }
 
 TEST_F(RenderGLScene, TransparentMaterialBlendsOverWhatIsBehind) {

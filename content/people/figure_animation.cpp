@@ -323,7 +323,8 @@ BodyPose FigureAnimation::locomotion(Animator& a) {
         walk.neck = lean(-0.04f - 0.10f * run);
         walk.head = turn(0.5f * hip_turn) * lean(-0.02f - 0.04f * run);
 
-        const float amp = glm::mix(0.38f, 0.72f, run);
+        // Big enough to read from the chase camera twenty metres off.
+        const float amp = glm::mix(0.48f, 0.72f, run);
         for (int side : {kLeft, kRight}) {
             const float sw = (side == kLeft ? -amp : amp) * std::cos(kTwoPi * phase_);
             walk.arm[side].upper = swing(sw + 0.04f + 0.12f * run) * abduct(glm::mix(0.10f, 0.18f, run), side);

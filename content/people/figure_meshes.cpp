@@ -1,5 +1,6 @@
 #include "content/people/figure_meshes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -42,9 +43,8 @@ void add_tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 insid
 // A faceted tube through the rings (in order along y), closed at both ends.
 // The first side faces straight forward, so fronts and backs are flat.
 // Ends that are never seen (inside another part) can be left open.
-void loft(MeshData& m, std::initializer_list<Ring> rings_in, int sides, glm::vec4 color = kWhite, bool cap_first = true,
+void loft(MeshData& m, const std::vector<Ring>& rings, int sides, glm::vec4 color = kWhite, bool cap_first = true,
           bool cap_last = true) {
-    const std::vector<Ring> rings(rings_in);
     const float offset = glm::pi<float>() / static_cast<float>(sides);
     auto point = [&](const Ring& r, int k) {
         const float a = offset + glm::two_pi<float>() * static_cast<float>(k) / static_cast<float>(sides);
@@ -115,27 +115,54 @@ void neck(MeshData& m, const FigureProportions& p) {
 
 void head(MeshData& m, const FigureProportions& p) {
     const float s = p.head_height / 0.22f;
-    loft(m,
-         {
-             {0.0f, 0.055f * s, 0.060f * s, 0.0f, 0.015f * s},
-             {0.045f * s, 0.078f * s, 0.095f * s, 0.0f, 0.010f * s},
-             {0.120f * s, 0.090f * s, 0.105f * s},
-             {0.185f * s, 0.088f * s, 0.102f * s, 0.0f, -0.005f * s},
-             {0.220f * s, 0.055f * s, 0.065f * s, 0.0f, -0.010f * s},
-         },
-         8);
-    // A face that reads at a glance: eyes, brows, nose, mouth.
-    const float front = 0.105f * s * std::cos(glm::pi<float>() / 8.0f) + 0.002f * s;
+    // The jaw turns under within the bottom few centimetres, so the face is
+    // one lit plane down to the chin: a long slope there faces the ground,
+    // falls into shade and reads as a beard.
+    const std::vector<Ring> rings = {
+        {0.0f, 0.050f * s, 0.060f * s, 0.0f, 0.010f * s},
+        {0.014f * s, 0.066f * s, 0.088f * s, 0.0f, 0.010f * s},
+        {0.050f * s, 0.080f * s, 0.096f * s, 0.0f, 0.010f * s},
+        {0.120f * s, 0.090f * s, 0.105f * s},
+        {0.185f * s, 0.088f * s, 0.102f * s, 0.0f, -0.005f * s},
+        {0.220f * s, 0.055f * s, 0.065f * s, 0.0f, -0.010f * s},
+    };
+    loft(m, rings, 8);
+    // Where the face's front plane is at a height: between two rings it is flat.
+    const auto face_at = [&rings](float y) {
+        const float c = std::cos(glm::pi<float>() / 8.0f);
+        for (std::size_t i = 1; i < rings.size(); ++i) {
+            const Ring& a = rings[i - 1];
+            const Ring& b = rings[i];
+            if (y <= b.y || i + 1 == rings.size()) {
+                const float t = std::clamp((y - a.y) / (b.y - a.y), 0.0f, 1.0f);
+                return glm::mix(a.rz * c + a.cz, b.rz * c + b.cz, t);
+            }
+        }
+        return rings.back().rz * c;
+    };
+    // A face that reads at a glance: eyes under brows, a nose, a mouth, each
+    // a hair's breadth proud of the plane so none of them sinks into it.
+    const float proud = 0.003f * s;
     const glm::vec4 eye{0.12f, 0.12f, 0.16f, 1.0f};
+    const glm::vec4 brow{0.30f, 0.24f, 0.22f, 1.0f};
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * 0.036f * s;
-        m.add_quad({x - 0.013f * s, 0.112f * s, front}, {x + 0.013f * s, 0.112f * s, front},
-                   {x + 0.013f * s, 0.128f * s, front}, {x - 0.013f * s, 0.128f * s, front}, eye);
+        const float z = face_at(0.128f * s) + proud;
+        m.add_quad({x - 0.013f * s, 0.112f * s, z}, {x + 0.013f * s, 0.112f * s, z}, {x + 0.013f * s, 0.128f * s, z},
+                   {x - 0.013f * s, 0.128f * s, z}, eye);
+        // The brow falls a little toward the temple (rising, it scowls); corners left to right, as the eyes.
+        const float zb = face_at(0.146f * s) + proud;
+        const glm::vec2 inner{x - side * 0.016f * s, 0.140f * s}, outer{x + side * 0.017f * s, 0.139f * s};
+        const glm::vec2 left = side < 0.0f ? outer : inner, right = side < 0.0f ? inner : outer;
+        const float thick = 0.007f * s;
+        m.add_quad({left.x, left.y, zb}, {right.x, right.y, zb}, {right.x, right.y + thick, zb},
+                   {left.x, left.y + thick, zb}, brow);
     }
     const glm::vec4 lips{0.62f, 0.38f, 0.36f, 1.0f};
-    const float mouth_z = 0.095f * s * std::cos(glm::pi<float>() / 8.0f) + 0.004f * s;
-    m.add_quad({-0.022f * s, 0.052f * s, mouth_z}, {0.022f * s, 0.052f * s, mouth_z}, {0.022f * s, 0.062f * s, mouth_z},
-               {-0.022f * s, 0.062f * s, mouth_z}, lips);
+    const float mouth_z = face_at(0.062f * s) + proud;
+    m.add_quad({-0.022f * s, 0.057f * s, mouth_z}, {0.022f * s, 0.057f * s, mouth_z}, {0.022f * s, 0.066f * s, mouth_z},
+               {-0.022f * s, 0.066f * s, mouth_z}, lips);
+    const float front = face_at(0.1f * s);
     const glm::vec4 nose{0.92f, 0.88f, 0.86f, 1.0f};
     const glm::vec3 tip{0.0f, 0.085f * s, front + 0.022f * s};
     const glm::vec3 bl{-0.014f * s, 0.08f * s, front - 0.002f * s}, br{0.014f * s, 0.08f * s, front - 0.002f * s};

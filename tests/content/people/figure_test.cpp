@@ -2,6 +2,9 @@
 // and run cycles and every named pose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include <cmath>
 #include <functional>
 #include <set>
@@ -227,6 +230,49 @@ TEST_F(CharacterFigurePose, WalkingFeetAlternateStayOnTheGroundAndDoNotSlide) {
     EXPECT_LE(std::abs(landings[0] - landings[1]), 1);
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_NE(order[i], order[i - 1]);
     EXPECT_LT(max_slide, 0.012f);
+}
+
+// The arms swing with the walk, as people's do: each hand well forward and
+// back, the two opposite, the left one with the right foot.
+TEST_F(CharacterFigurePose, ArmsSwingOppositeTheLegsWhenWalking) {
+    for (const FigureLook& look : {player_look(Gender::man), player_look(Gender::woman)}) {
+        SCOPED_TRACE(look.name);
+        build(look);
+        anim().set_bool("grounded", true);
+        anim().set_float("speed", 1.35f);
+        float z = 0.0f;
+        std::vector<float> hand[2], foot[2];
+        for (int i = 0; i < 90 + 180; ++i) {
+            z += 1.35f / 60.0f;
+            root->transform().set_position({0, 0, z});
+            h.step();
+            if (i < 90) continue;
+            const FigurePart hands[2] = {FigurePart::hand_l, FigurePart::hand_r};
+            const FigurePart feet[2] = {FigurePart::foot_l, FigurePart::foot_r};
+            for (int side : {0, 1}) {
+                hand[side].push_back(world(*figure, hands[side]).z - z);
+                foot[side].push_back(world(*figure, feet[side]).z - z);
+            }
+        }
+        auto range = [](const std::vector<float>& v) {
+            return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+        };
+        auto correlation = [](const std::vector<float>& a, const std::vector<float>& b) {
+            const float ma = std::accumulate(a.begin(), a.end(), 0.0f) / static_cast<float>(a.size());
+            const float mb = std::accumulate(b.begin(), b.end(), 0.0f) / static_cast<float>(b.size());
+            float ab = 0.0f, aa = 0.0f, bb = 0.0f;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                ab += (a[i] - ma) * (b[i] - mb);
+                aa += (a[i] - ma) * (a[i] - ma);
+                bb += (b[i] - mb) * (b[i] - mb);
+            }
+            return ab / std::sqrt(aa * bb);
+        };
+        for (int side : {0, 1}) EXPECT_GT(range(hand[side]), 0.3f) << "hand " << side << " hardly swings";
+        EXPECT_LT(correlation(hand[0], hand[1]), -0.8f) << "the hands swing together";
+        EXPECT_GT(correlation(hand[0], foot[1]), 0.6f) << "the left hand does not go with the right foot";
+        EXPECT_GT(correlation(hand[1], foot[0]), 0.6f) << "the right hand does not go with the left foot";
+    }
 }
 
 TEST_F(CharacterFigurePose, RunningHasAFlightAndLongerStrides) {

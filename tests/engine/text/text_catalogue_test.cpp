@@ -179,7 +179,8 @@ bool starts_lower_case(std::string_view s) {
 }
 
 // Labels and sentences start with a capital in both languages; the only texts
-// that do not are the car parts' names, which go inside another ("Open {part}").
+// that do not are the car parts' names, which go inside another ("Open {part}"),
+// and the on-screen keyboard's small letters.
 TEST(TextCatalogueGame, EveryLabelStartsWithACapitalAndIsSpeltRight) {
     const TextCatalogue::Loaded loaded = TextCatalogue::load(content_data_dir() / "texts");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
@@ -190,7 +191,8 @@ TEST(TextCatalogueGame, EveryLabelStartsWithACapitalAndIsSpeltRight) {
     for (const std::string& language : texts.languages())
         for (const std::string& id : texts.ids(language)) {
             const std::string_view text = *texts.find_in(language, id);
-            if (id.starts_with("car.part.") && id != "car.part.open" && id != "car.part.close") continue;
+            if ((id.starts_with("car.part.") && id != "car.part.open" && id != "car.part.close") || id == "keyboard.lower")
+                continue;
             EXPECT_FALSE(starts_lower_case(text)) << language << " " << id << ": \"" << text << "\"";
             EXPECT_EQ(text.find("конфеденц"), std::string_view::npos) << language << " " << id << ": конфиденциальности";
         }

@@ -68,20 +68,28 @@ CurlWebClient::CurlWebClient(Engine& engine, double timeout_seconds) : engine_(e
 }
 
 CurlWebClient::~CurlWebClient() {
-    for (std::thread& w : workers_)
-        if (w.joinable()) w.join();
+    for (Worker& w : workers_)
+        if (w.thread.joinable()) w.thread.join();
 }
 
 Pending<WebResult> CurlWebClient::get(std::string url) {
     Pending<WebResult> pending;
-    // Finished workers are reaped here, so the list stays short.
-    std::erase_if(workers_, [](std::thread& w) { return !w.joinable(); });
+    // Finished workers are joined here (at once: they only have to return), so
+    // the list holds no more than the requests still running.
+    std::erase_if(workers_, [](Worker& w) {
+        if (!w.finished->load()) return false;
+        w.thread.join();
+        return true;
+    });
     ++in_flight_;
-    workers_.emplace_back([this, pending, url = std::move(url)]() mutable {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, pending, finished, url = std::move(url)]() mutable {
         WebResult result = fetch(url, timeout_);
         engine_.post_to_main([pending, result = std::move(result)]() mutable { pending.deliver(std::move(result)); });
+        finished->store(true);
         --in_flight_;
     });
+    workers_.push_back({std::move(thread), std::move(finished)});
     return pending;
 }
 

@@ -4,6 +4,7 @@
 // awaiting it resumes.
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,11 +41,17 @@ public:
 
     Pending<WebResult> get(std::string url) override;
     std::size_t in_flight() const { return in_flight_.load(); }
+    // Threads not joined yet: those in flight, and finished ones until the next get.
+    std::size_t worker_threads() const { return workers_.size(); }
 
 private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
     Engine& engine_;
     double timeout_;
-    std::vector<std::thread> workers_;
+    std::vector<Worker> workers_;
     std::atomic<std::size_t> in_flight_{0};
 };
 

@@ -120,6 +120,22 @@ TEST(ServicesWeb, NothingListeningAndNoAnswerAreFailures) {
     EXPECT_EQ(timed_out.transport_code, 28) << timed_out.error;  // timed out
 }
 
+TEST(ServicesWeb, FinishedRequestsLeaveNoThreadsBehind) {
+    testing::Harness h;
+    h.load_fixture([](Scene&) {});
+    CurlWebClient web(h.engine(), 1.0);
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(free_port()) + "/";
+    for (int i = 0; i < 5; ++i) {
+        await(h, web.get(nowhere));
+        // A delivered reply can come a moment before its thread is done with it.
+        while (web.in_flight() > 0) std::this_thread::yield();
+    }
+    EXPECT_LE(web.worker_threads(), 1u) << "finished requests keep their threads";
+    await(h, web.get(nowhere));
+    while (web.in_flight() > 0) std::this_thread::yield();
+    EXPECT_EQ(web.worker_threads(), 1u) << "the last request's thread, joined at the next";
+}
+
 TEST(ServicesWeb, OnlyWebAddressesAreFetched) {
     testing::Harness h;
     h.load_fixture([](Scene&) {});

@@ -1,6 +1,12 @@
 #include "engine/core/log.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace talmesa {
 
@@ -11,20 +17,46 @@ constexpr std::size_t kKeptBytes = 128 * 1024;
 }  // namespace
 
 Log::~Log() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
-bool Log::open_file(const std::filesystem::path& path) {
+bool Log::open_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
         std::fprintf(stderr, "log file %s could not be opened\n", path.c_str());
         return false;
     }
-    if (file_) std::fclose(file_);
-    file_ = f;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    path_ = path;
+    max_file_bytes_ = max_bytes;
+    struct stat st {};
+    file_bytes_ = ::fstat(fd, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
     return true;
+}
+
+// The current file becomes the one old file kept, and an empty one takes its place.
+void Log::start_new_file() {
+    ::close(fd_);
+    std::error_code ec;
+    std::filesystem::rename(path_, path_.string() + ".1", ec);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Where the rename failed the file is cut short instead, so it stays bounded.
+    if (fd_ >= 0 && ec) static_cast<void>(::ftruncate(fd_, 0));
+    file_bytes_ = 0;
+}
+
+void Log::write_to_file(std::string_view text) {
+    const std::uintmax_t bytes = text.size() + 1;
+    if (file_bytes_ > 0 && file_bytes_ + bytes > max_file_bytes_) start_new_file();
+    if (fd_ < 0) return;
+    // The line and its end in one write, so lines of two copies of the game never mix.
+    iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\n"), 1}};
+    const ssize_t written = ::writev(fd_, parts, 2);
+    // A full disk takes nothing (or part of a line); what did land still counts.
+    if (written > 0) file_bytes_ += static_cast<std::uintmax_t>(written);
 }
 
 void Log::line(std::string_view text) {
@@ -32,11 +64,7 @@ void Log::line(std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);
     }
-    if (file_) {
-        std::fwrite(text.data(), 1, text.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
-    }
+    if (fd_ >= 0) write_to_file(text);
     if (text_.capacity() < kKeptBytes) {
         text_.reserve(kKeptBytes);
         ends_.reserve(kKeptLines);

@@ -1,7 +1,9 @@
 #pragma once
 // The diagnostic log: plain lines, no levels. Every line goes to stderr and,
 // once a file is opened, to that file as well. Tests read the lines back.
-#include <cstdio>
+// The file stays small: past kMaxFileBytes it becomes "<name>.1" (replacing
+// the one before) and a new file starts.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +13,8 @@ namespace talmesa {
 
 class Log {
 public:
+    static constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+
     Log() = default;
     ~Log();
     Log(const Log&) = delete;
@@ -18,7 +22,7 @@ public:
 
     // Appends to `path` (creating its folder); returns false and says so on
     // stderr when the file cannot be opened, and the log goes on without it.
-    bool open_file(const std::filesystem::path& path);
+    bool open_file(const std::filesystem::path& path, std::uintmax_t max_bytes = kMaxFileBytes);
 
     void line(std::string_view text);
 
@@ -35,7 +39,13 @@ private:
     std::string_view kept(std::size_t i) const;
     void make_room(std::size_t bytes);
 
-    std::FILE* file_ = nullptr;
+    void write_to_file(std::string_view text);
+    void start_new_file();
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    std::uintmax_t file_bytes_ = 0;
+    std::uintmax_t max_file_bytes_ = kMaxFileBytes;
     bool echo_ = true;
     // The kept lines' text back to back in storage set aside at the first
     // line, so logging allocates nothing after that.

@@ -18,6 +18,7 @@
 #include "engine/core/data_dir.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/stop_signal.hpp"
 #include "engine/platform/frame_drawer.hpp"
 #include "engine/platform/platform_hooks.hpp"
 #include "engine/platform/script_player.hpp"
@@ -42,9 +43,7 @@ namespace talmesa {
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 
-volatile std::sig_atomic_t g_stop_signal = 0;
-
-void on_stop_signal(int sig) { g_stop_signal = sig; }
+void on_stop_signal(int sig) { note_stop_signal(sig); }
 
 void install_stop_signals() {
     struct sigaction sa {};
@@ -56,8 +55,8 @@ void install_stop_signals() {
 
 // True when the loop should end before the next frame.
 bool should_stop(Engine& engine) {
-    if (g_stop_signal) {
-        engine.log().line("stopped by signal " + std::to_string(static_cast<int>(g_stop_signal)));
+    if (const int sig = stop_signal()) {
+        engine.log().line("stopped by signal " + std::to_string(sig));
         return true;
     }
     return engine.quit_requested();

@@ -46,6 +46,9 @@ void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
     state.counters["p99_us"] = at(0.99);
     state.counters["p999_us"] = at(0.999);
     state.counters["max_us"] = micros.back();
+    // Writes that would cost a frame a visible hitch.
+    state.counters["over_2ms"] =
+        static_cast<double>(micros.end() - std::upper_bound(micros.begin(), micros.end(), 2000.0));
 }
 
 // `write(store, i)` does the i-th write; the loop runs a fixed number of writes.

@@ -2,11 +2,14 @@
 // The preference store: typed values (32-bit int, 32-bit float, UTF-8 string)
 // under string keys. The game uses SqlitePrefStore; tests use MemoryPrefStore.
 // A store is used from one thread.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/prefs/pref_values.hpp"
@@ -15,6 +18,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace talmesa {
+
+// Why what the game writes is not reaching the disk now.
+enum class SaveProblem {
+    none,
+    disk_full,   // no room: writes are kept and tried again at the next save
+    not_saved,   // anything else: the disk refuses, or the file cannot be used
+};
 
 class PrefStore {
 public:
@@ -32,6 +42,9 @@ public:
     virtual bool set_float(std::string_view key, float value) = 0;
     virtual bool set_string(std::string_view key, std::string_view value) = 0;
     virtual bool delete_all() = 0;
+    // Why writes are not reaching the disk; none again once one does. The
+    // game shows it to the player.
+    virtual SaveProblem save_problem() const = 0;
 };
 
 // Keeps values for the life of the object. Tests can make its writes fail to
@@ -50,9 +63,17 @@ public:
     bool set_float(std::string_view key, float value) override { return write(key, value); }
     bool set_string(std::string_view key, std::string_view value) override { return write(key, std::string(value)); }
     bool delete_all() override;
+    SaveProblem save_problem() const override { return lasting_problem_ != SaveProblem::none ? lasting_problem_ : problem_; }
 
-    // While set, every write and delete_all returns false and changes nothing.
-    void set_fail_writes(bool fail) { fail_writes_ = fail; }
+    // While set, every write and delete_all returns false and changes nothing,
+    // and save_problem() says `as` until a write succeeds again.
+    void set_fail_writes(bool fail, SaveProblem as = SaveProblem::not_saved) {
+        fail_writes_ = fail;
+        fail_as_ = as;
+    }
+    // A store standing in for a file that cannot be written: writes work for
+    // this run, and save_problem() says `problem` all along.
+    void set_lasting_problem(SaveProblem problem) { lasting_problem_ = problem; }
 
 private:
     bool write(std::string_view key, PrefValue value);
@@ -60,23 +81,43 @@ private:
 
     Log* log_ = nullptr;
     bool fail_writes_ = false;
+    SaveProblem fail_as_ = SaveProblem::not_saved;
+    SaveProblem problem_ = SaveProblem::none;
+    SaveProblem lasting_problem_ = SaveProblem::none;
     PrefValues values_;
 };
 
 // One SQLite file, one table (key TEXT PRIMARY KEY, value) WITHOUT ROWID, WAL.
 // Reads come from an in-memory copy loaded at open; a write reaches that copy
 // only after SQLite has committed it.
+//
+// A write the disk refuses (full, I/O error, a lock held elsewhere) returns
+// false and is kept: the next write takes it along, in one transaction, so a
+// disk that frees up gets everything the game asked for, in order. Any other
+// failure means the file cannot serve any more: once a run it is moved aside
+// and a fresh file gets the values in memory. Failures are logged by kind:
+// the first one, then a count at most once a minute, then when writes work again.
+// Every statement is bounded, so no file can hang the game, and a stop signal
+// cuts a long one short. The WAL is copied into the file by a second
+// connection on a thread of its own, never by a write of the game's thread.
+//
+// With TALMESA_PREFS_JOURNAL=FILE set, every transaction is appended to FILE
+// before it starts and marked when it has committed (or failed), so a test
+// can tell what a killed game had committed.
 class SqlitePrefStore final : public PrefStore {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     // Opens (or creates) `path` (creating its folder). Never throws and never fails
     // for bad player data: a file that is truncated, not a database, or of a schema we
     // don't know is moved aside as "<path>.corrupt-<timestamp>" (its -wal/-shm with it),
     // one log line says so, and an empty store is created in its place. Only when even a
-    // fresh file can't be created (e.g. read-only folder) does it return an in-memory
-    // fallback store whose writes work for this run, with a log line; that store starts
-    // with whatever values the existing file still lets us read. `log` must outlive the
-    // store.
-    static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Log& log);
+    // fresh file can't be created (e.g. read-only folder, full disk) does it return an
+    // in-memory fallback store whose writes work for this run, with a log line naming
+    // the cause; that store starts with whatever values the existing file still lets us
+    // read, and its save_problem() says why nothing is saved. `log` must outlive the
+    // store. `clock` paces the failure log (tests give their own).
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Log& log, Clock clock = {});
 
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -90,19 +131,47 @@ public:
     bool set_float(std::string_view key, float value) override { return write(key, value); }
     bool set_string(std::string_view key, std::string_view value) override { return write(key, std::string(value)); }
     bool delete_all() override;
+    SaveProblem save_problem() const override { return problem_; }
+
+    // Writes waiting for the disk (0 when everything asked for is stored).
+    std::size_t unsaved_writes() const { return pending_.size() + (pending_delete_all_ ? 1 : 0); }
+
+    struct Connection;
+    class Checkpointer;
+    class Journal;
 
 private:
-    SqlitePrefStore(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* delete_all, PrefValues values,
-                    std::filesystem::path path, Log& log);
+    SqlitePrefStore(std::unique_ptr<Connection> connection, PrefValues values, std::filesystem::path path, Log& log,
+                    Clock clock);
     bool write(std::string_view key, PrefValue value);
-    void log_failure(std::string_view what, int rc);
+    // Commits what is pending in one transaction; on success it reaches values_.
+    bool commit_pending(std::string_view what);
+    int run_transaction();
+    void note_failure(std::string_view what, int rc);
+    void note_success();
+    bool start_over(std::string_view why);
+    void start_checkpoints();
 
-    sqlite3* db_;
-    sqlite3_stmt* upsert_;
-    sqlite3_stmt* delete_all_;
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<Checkpointer> checkpointer_;
+    std::unique_ptr<Journal> journal_;
     PrefValues values_;
+    // What the game asked for and the disk has not taken yet.
+    PrefValues pending_;
+    bool pending_delete_all_ = false;
     std::filesystem::path path_;
     Log& log_;
+    Clock clock_;
+    SaveProblem problem_ = SaveProblem::none;
+    bool started_over_ = false;
+    // The failure log: by SQLite's primary result code.
+    struct FailureKind {
+        int code = 0;
+        std::int64_t unlogged = 0;
+        std::int64_t total = 0;
+        std::chrono::steady_clock::time_point last_line{};
+    };
+    std::vector<FailureKind> failures_;
 };
 
 }  // namespace talmesa

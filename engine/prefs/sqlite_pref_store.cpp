@@ -1,15 +1,25 @@
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#include "engine/core/stop_signal.hpp"
+#include "engine/prefs/disk_faults.hpp"
 #include "engine/prefs/pref_store.hpp"
 
 namespace talmesa {
@@ -29,6 +39,37 @@ constexpr const char* kUpsert =
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 // Another copy of the game holding a write lock is the only expected wait.
 constexpr int kBusyTimeoutMs = 1000;
+// Every statement is bounded in SQLite's own steps, not in time, so a loaded
+// machine behaves like any other: the handler runs every kProgressSteps steps,
+// a statement may take kMaxProgressCalls of them (5e7 steps, seconds of work;
+// ours need a few hundred), and once a stop signal came, only a few.
+constexpr int kProgressSteps = 1000;
+constexpr int kMaxProgressCalls = 50'000;
+constexpr int kStopProgressCalls = 10;
+// WAL pages after which the second connection copies the WAL into the file.
+constexpr int kCheckpointPages = 256;
+// Failures of one kind after the first are counted and logged at most this often.
+constexpr auto kFailureLogInterval = std::chrono::minutes(1);
+
+int on_progress(void* user) {
+    int& calls = *static_cast<int*>(user);
+    ++calls;
+    if (stop_signal() != 0 && calls > kStopProgressCalls) return 1;
+    return calls > kMaxProgressCalls ? 1 : 0;
+}
+
+// Bounds the statements run while it lives.
+class Bounded {
+public:
+    explicit Bounded(sqlite3* db) : db_(db) { sqlite3_progress_handler(db_, kProgressSteps, on_progress, &calls_); }
+    ~Bounded() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    Bounded(const Bounded&) = delete;
+    Bounded& operator=(const Bounded&) = delete;
+
+private:
+    sqlite3* db_;
+    int calls_ = 0;
+};
 
 // Owning handles, so every early return closes what was opened.
 struct Db {
@@ -59,33 +100,73 @@ enum class Failure { none, bad_data, io };
 struct Attempt {
     Failure failure = Failure::none;
     std::string why;
+    int code = SQLITE_OK;  // SQLite's primary result code, when it gave one
 };
+
+// What a result code means for the player's file, in words: the cause first,
+// not the statement that met it.
+// SQLite says "disk full" only for some writes; growing its shared-memory
+// index or the WAL can fail with an I/O error whose cause is the same.
+bool is_disk_full(sqlite3* db, int rc) {
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    if ((rc & 0xff) != SQLITE_IOERR || !db) return false;
+    const int error = sqlite3_system_errno(db);
+    return error == ENOSPC || error == EDQUOT;
+}
+
+std::string cause_of(sqlite3* db, int rc) {
+    const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (is_disk_full(db, rc)) return "the disk is full";
+    switch (rc & 0xff) {
+        case SQLITE_FULL: return "the disk is full";
+        case SQLITE_IOERR: return "the disk refused it (" + message + ", code " + std::to_string(rc) + ")";
+        case SQLITE_READONLY: return "the file may not be written (" + message + ")";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "another program is using the file";
+        case SQLITE_CANTOPEN: return "the file cannot be opened (" + message + ")";
+        case SQLITE_PERM: return "no permission (" + message + ")";
+        case SQLITE_INTERRUPT:
+            return stop_signal() != 0 ? "the game is stopping" : "a statement ran past its bound";
+        default: return message;
+    }
+}
+
+// Failures that say nothing about the file itself: wait, and try again.
+bool is_transient(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+           primary == SQLITE_NOMEM || (primary == SQLITE_INTERRUPT && stop_signal() != 0);
+}
 
 Attempt failed(sqlite3* db, int rc, std::string_view doing) {
     const int primary = rc & 0xff;
-    const bool bad_data = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return {bad_data ? Failure::bad_data : Failure::io, std::string(doing) + ": " + message};
+    // A statement of ours that does not finish is a file that is not ours.
+    const bool bad_data = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+                          (primary == SQLITE_INTERRUPT && stop_signal() == 0);
+    return {bad_data ? Failure::bad_data : Failure::io, cause_of(db, rc) + " (" + std::string(doing) + ")",
+            is_disk_full(db, rc) ? SQLITE_FULL : primary};
 }
 
-Attempt exec(sqlite3* db, const char* sql) {
+Attempt exec(sqlite3* db, const char* sql, std::string_view doing) {
+    Bounded bounded(db);
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return failed(db, rc, sql);
+    if (rc != SQLITE_OK) return failed(db, rc, doing);
     return {};
 }
 
-Attempt prepare(sqlite3* db, const char* sql, Stmt& out, unsigned flags = 0) {
+Attempt prepare(sqlite3* db, const char* sql, Stmt& out, unsigned flags = 0, std::string_view doing = "setting up") {
     const int rc = sqlite3_prepare_v3(db, sql, -1, flags, &out.p, nullptr);
-    if (rc != SQLITE_OK) return failed(db, rc, sql);
+    if (rc != SQLITE_OK) return failed(db, rc, doing);
     return {};
 }
 
 // Runs a statement expected to give one row and reads its first column as text.
-Attempt query_text(sqlite3* db, const char* sql, std::string& out) {
+Attempt query_text(sqlite3* db, const char* sql, std::string& out, std::string_view doing) {
     Stmt stmt;
-    if (Attempt a = prepare(db, sql, stmt); a.failure != Failure::none) return a;
+    if (Attempt a = prepare(db, sql, stmt, 0, doing); a.failure != Failure::none) return a;
+    Bounded bounded(db);
     const int rc = sqlite3_step(stmt.p);
-    if (rc != SQLITE_ROW) return failed(db, rc == SQLITE_DONE ? SQLITE_ERROR : rc, sql);
+    if (rc != SQLITE_ROW) return failed(db, rc == SQLITE_DONE ? SQLITE_ERROR : rc, doing);
     const unsigned char* text = sqlite3_column_text(stmt.p, 0);
     out = text ? reinterpret_cast<const char*>(text) : "";
     return {};
@@ -95,7 +176,8 @@ Attempt check_integrity(sqlite3* db) {
     // quick_check reads every page, so a truncated file is caught here and not
     // halfway through the game; the store is small, so this costs little.
     std::string result;
-    if (Attempt a = query_text(db, "PRAGMA quick_check", result); a.failure != Failure::none) return a;
+    if (Attempt a = query_text(db, "PRAGMA quick_check", result, "checking the file"); a.failure != Failure::none)
+        return a;
     if (result != "ok") return {Failure::bad_data, "integrity check: " + result};
     return {};
 }
@@ -126,8 +208,12 @@ Attempt check_header(const fs::path& path) {
 Attempt check_schema(sqlite3* db, bool& fresh) {
     std::string version_text;
     std::string objects_text;
-    if (Attempt a = query_text(db, "PRAGMA user_version", version_text); a.failure != Failure::none) return a;
-    if (Attempt a = query_text(db, "SELECT count(*) FROM sqlite_schema", objects_text); a.failure != Failure::none) return a;
+    if (Attempt a = query_text(db, "PRAGMA user_version", version_text, "reading the layout version");
+        a.failure != Failure::none)
+        return a;
+    if (Attempt a = query_text(db, "SELECT count(*) FROM sqlite_schema", objects_text, "reading the layout");
+        a.failure != Failure::none)
+        return a;
     const long version = std::strtol(version_text.c_str(), nullptr, 10);
     const long objects = std::strtol(objects_text.c_str(), nullptr, 10);
     fresh = version == 0 && objects == 0;
@@ -137,10 +223,12 @@ Attempt check_schema(sqlite3* db, bool& fresh) {
     // Exactly our one table, as we create it: a trigger, view, index, constraint
     // or column type of anyone else's would make our writes fail, lose rows or hang.
     Stmt schema;
-    if (Attempt a = prepare(db, "SELECT type, name, sql FROM sqlite_schema", schema); a.failure != Failure::none)
+    if (Attempt a = prepare(db, "SELECT type, name, sql FROM sqlite_schema", schema, 0, "reading the layout");
+        a.failure != Failure::none)
         return a;
     int ours = 0, rc;
     std::string other;
+    Bounded bounded(db);
     while ((rc = sqlite3_step(schema.p)) == SQLITE_ROW) {
         auto text = [&](int col) {
             const unsigned char* t = sqlite3_column_text(schema.p, col);
@@ -160,9 +248,10 @@ Attempt check_schema(sqlite3* db, bool& fresh) {
 
 Attempt load_values(sqlite3* db, PrefValues& values, Log& log, const fs::path& path) {
     Stmt select;
-    if (Attempt a = prepare(db, kSelectAll, select); a.failure != Failure::none) return a;
+    if (Attempt a = prepare(db, kSelectAll, select, 0, "reading the values"); a.failure != Failure::none) return a;
     int skipped = 0;
     int rc;
+    Bounded bounded(db);
     while ((rc = sqlite3_step(select.p)) == SQLITE_ROW) {
         const char* key_text = reinterpret_cast<const char*>(sqlite3_column_text(select.p, 0));
         const std::string key(key_text ? key_text : "", static_cast<std::size_t>(sqlite3_column_bytes(select.p, 0)));
@@ -198,12 +287,21 @@ Attempt load_values(sqlite3* db, PrefValues& values, Log& log, const fs::path& p
     return {};
 }
 
-struct Opened {
+}  // namespace
+
+struct SqlitePrefStore::Connection {
     Db db;
     Stmt upsert;
     Stmt delete_all;
-    PrefValues values;
+    Stmt begin;
+    Stmt commit;
+    Stmt rollback;
+    bool wal = false;
 };
+
+namespace {
+
+using Connection = SqlitePrefStore::Connection;
 
 std::string utc_stamp();
 
@@ -223,16 +321,16 @@ void set_aside_odd_companions(const fs::path& path, Log& log) {
     }
 }
 
-Attempt open_read_write(const fs::path& path, Opened& out, Log& log) {
+Attempt open_read_write(const fs::path& path, Connection& out, PrefValues& values, Log& log) {
     set_aside_odd_companions(path, log);
     if (Attempt a = check_header(path); a.failure != Failure::none) return a;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     if (const int rc = sqlite3_open_v2(path.c_str(), &out.db.p, flags, nullptr); rc != SQLITE_OK) {
-        return failed(out.db.p, rc, "opening");
+        return failed(out.db.p, rc, "opening the file");
     }
     sqlite3* db = out.db.p;
     // SQLite quietly opens a file it may not write read-only; that is no store.
-    if (sqlite3_db_readonly(db, "main") == 1) return {Failure::io, "the file is read-only"};
+    if (sqlite3_db_readonly(db, "main") == 1) return {Failure::io, "the file may not be written", SQLITE_READONLY};
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Closing normally checkpoints and deletes the WAL; a bad file must be moved
     // aside with its companions as they were, so that waits until it proved good.
@@ -246,28 +344,33 @@ Attempt open_read_write(const fs::path& path, Opened& out, Log& log) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     std::string mode;
-    if (Attempt a = query_text(db, "PRAGMA journal_mode=WAL", mode); a.failure != Failure::none) return a;
+    if (Attempt a = query_text(db, "PRAGMA journal_mode=WAL", mode, "switching to WAL"); a.failure != Failure::none)
+        return a;
     // Without WAL (a file system with no shared memory) each commit still reaches the
     // file before returning; it is only slower.
-    if (mode != "wal") log.line("prefs: " + path.string() + ": journal mode is '" + mode + "', not WAL");
+    out.wal = mode == "wal";
+    if (!out.wal) log.line("prefs: " + path.string() + ": journal mode is '" + mode + "', not WAL");
     // In WAL a commit is in the file when it returns; NORMAL only skips the fsync, which
     // matters for power loss, not for a killed game.
-    if (Attempt a = exec(db, "PRAGMA synchronous=NORMAL"); a.failure != Failure::none) return a;
+    if (Attempt a = exec(db, "PRAGMA synchronous=NORMAL", "setting up"); a.failure != Failure::none) return a;
 
     if (fresh) {
         const std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateTable + "; PRAGMA user_version=" +
                                    std::to_string(kSchemaVersion) + "; COMMIT;";
-        if (Attempt a = exec(db, create.c_str()); a.failure != Failure::none) {
+        if (Attempt a = exec(db, create.c_str(), "making the table"); a.failure != Failure::none) {
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             // A new file that cannot take its table is the file system's fault.
             a.failure = Failure::io;
             return a;
         }
     }
-    if (Attempt a = load_values(db, out.values, log, path); a.failure != Failure::none) return a;
-    if (Attempt a = prepare(db, kUpsert, out.upsert, SQLITE_PREPARE_PERSISTENT); a.failure != Failure::none) return a;
-    if (Attempt a = prepare(db, kDeleteAll, out.delete_all, SQLITE_PREPARE_PERSISTENT); a.failure != Failure::none)
-        return a;
+    if (Attempt a = load_values(db, values, log, path); a.failure != Failure::none) return a;
+    const unsigned keep = SQLITE_PREPARE_PERSISTENT;
+    if (Attempt a = prepare(db, kUpsert, out.upsert, keep); a.failure != Failure::none) return a;
+    if (Attempt a = prepare(db, kDeleteAll, out.delete_all, keep); a.failure != Failure::none) return a;
+    if (Attempt a = prepare(db, "BEGIN IMMEDIATE", out.begin, keep); a.failure != Failure::none) return a;
+    if (Attempt a = prepare(db, "COMMIT", out.commit, keep); a.failure != Failure::none) return a;
+    if (Attempt a = prepare(db, "ROLLBACK", out.rollback, keep); a.failure != Failure::none) return a;
     return {};
 }
 
@@ -359,7 +462,7 @@ fs::path move_aside(const fs::path& path, std::string& error) {
     return kept;
 }
 
-std::unique_ptr<PrefStore> fallback(const fs::path& path, Log& log, const std::string& why, bool read_existing) {
+std::unique_ptr<PrefStore> fallback(const fs::path& path, Log& log, const Attempt& why, bool read_existing) {
     auto store = std::make_unique<MemoryPrefStore>(log);
     std::size_t kept_values = 0;
     if (read_existing) {
@@ -376,49 +479,258 @@ std::unique_ptr<PrefStore> fallback(const fs::path& path, Log& log, const std::s
             });
         }
     }
-    log.line("prefs: " + path.string() + " cannot be written (" + why +
-             "); preferences are kept in memory for this run only, starting from " + std::to_string(kept_values) +
+    store->set_lasting_problem(why.code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved);
+    log.line("prefs: " + path.string() + " cannot be written: " + why.why +
+             "; preferences are kept in memory for this run only, starting from " + std::to_string(kept_values) +
              " stored values");
     return store;
 }
 
+int step_upsert(sqlite3_stmt* upsert, std::string_view key, const PrefValue& value) {
+    // An empty view may have no data pointer, which SQLite would bind as NULL.
+    sqlite3_bind_text64(upsert, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_int(upsert, 2, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(upsert, 2, static_cast<double>(*f));
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text64(upsert, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    const int rc = sqlite3_step(upsert);
+    sqlite3_reset(upsert);
+    sqlite3_clear_bindings(upsert);
+    return rc;
+}
+
+int step_once(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
+}
+
+int on_wal_commit(void* checkpointer, sqlite3*, const char*, int pages);
+
 }  // namespace
 
-std::unique_ptr<PrefStore> SqlitePrefStore::open(const fs::path& path, Log& log) {
+// Copies the WAL into the file on a thread of its own, through a connection of
+// its own, when the game's writes have put enough pages in the WAL. A passive
+// checkpoint takes no lock a writer waits for, so the game's thread never
+// waits for the copy nor for its fsyncs.
+class SqlitePrefStore::Checkpointer {
+public:
+    static std::unique_ptr<Checkpointer> start(const fs::path& path) {
+        sqlite3* db = nullptr;
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+        if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        return std::unique_ptr<Checkpointer>(new Checkpointer(db));
+    }
+
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        sqlite3_interrupt(db_);
+        thread_.join();
+        sqlite3_close_v2(db_);
+    }
+
+    // From the game's thread, after a commit: cheap, never waits for the copy.
+    void request() {
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    std::int64_t done() const { return done_.load(); }
+
+private:
+    explicit Checkpointer(sqlite3* db) : db_(db), thread_([this] { run(); }) {}
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return wanted_ || stopping_; });
+            if (stopping_) return;
+            wanted_ = false;
+            lock.unlock();
+            {
+                Bounded bounded(db_);
+                sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            ++done_;
+            lock.lock();
+        }
+    }
+
+    sqlite3* db_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool wanted_ = false;
+    bool stopping_ = false;
+    std::atomic<std::int64_t> done_{0};
+    std::thread thread_;  // last: starts once the rest is there
+};
+
+namespace {
+int on_wal_commit(void* checkpointer, sqlite3*, const char*, int pages) {
+    if (pages >= kCheckpointPages) static_cast<SqlitePrefStore::Checkpointer*>(checkpointer)->request();
+    return SQLITE_OK;
+}
+
+std::string hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+}  // namespace
+
+// What every transaction is about to commit, and whether it did, in a file a
+// test reads after killing the game. Lines:
+//   B <n>            transaction n begins; its changes follow
+//   X                every key is deleted
+//   S <key> i <int>  / S <key> f <float bits, hex> / S <key> s <text>   (key and text in hex)
+//   C <n> / R <n>    transaction n committed / was rolled back
+// A transaction with no C or R line was cut short by the kill: its changes may
+// or may not be in the file.
+class SqlitePrefStore::Journal {
+public:
+    static std::unique_ptr<Journal> from_environment() {
+        const char* path = std::getenv("TALMESA_PREFS_JOURNAL");
+        if (!path || !*path) return nullptr;
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) return nullptr;
+        return std::unique_ptr<Journal>(new Journal(fd));
+    }
+    ~Journal() { ::close(fd_); }
+
+    void begin(bool delete_all, const PrefValues& changes) {
+        text_ = "B " + std::to_string(++serial_) + "\n";
+        if (delete_all) text_ += "X\n";
+        changes.for_each([&](const std::string& key, const PrefValue& value) { add(key, value); });
+        put();
+    }
+    void begin_one(std::string_view key, const PrefValue& value) {
+        text_ = "B " + std::to_string(++serial_) + "\n";
+        add(key, value);
+        put();
+    }
+    void end(bool committed) {
+        text_ = std::string(committed ? "C " : "R ") + std::to_string(serial_) + "\n";
+        put();
+    }
+
+private:
+    explicit Journal(int fd) : fd_(fd) {}
+    void add(std::string_view key, const PrefValue& value) {
+        text_ += "S " + hex(key);
+        if (const auto* i = std::get_if<std::int32_t>(&value)) {
+            text_ += " i " + std::to_string(*i);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, f, sizeof bits);
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%08x", bits);
+            text_ += std::string(" f ") + digits;
+        } else {
+            text_ += " s " + hex(std::get<std::string>(value));
+        }
+        text_ += '\n';
+    }
+    // One write, so a kill leaves whole lines.
+    void put() {
+        const char* p = text_.data();
+        std::size_t left = text_.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n <= 0) return;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+
+    int fd_;
+    std::int64_t serial_ = 0;
+    std::string text_;
+};
+
+std::unique_ptr<PrefStore> SqlitePrefStore::open(const fs::path& path, Log& log, Clock clock) {
+    disk_faults::install_from_environment();
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    if (ec) return fallback(path, log, "its folder cannot be created: " + ec.message(), false);
+    if (ec) {
+        const bool full = ec == std::errc::no_space_on_device;
+        return fallback(path, log,
+                        {Failure::io, "its folder cannot be created: " + ec.message(), full ? SQLITE_FULL : SQLITE_CANTOPEN},
+                        false);
+    }
 
-    auto opened = std::make_unique<Opened>();
-    Attempt attempt = open_read_write(path, *opened, log);
+    auto connection = std::make_unique<Connection>();
+    PrefValues values;
+    Attempt attempt = open_read_write(path, *connection, values, log);
     if (attempt.failure == Failure::bad_data) {
-        opened = std::make_unique<Opened>();  // closes the file before it is moved
+        connection = std::make_unique<Connection>();  // closes the file before it is moved
+        values.clear();
         std::string error;
         const fs::path kept = move_aside(path, error);
         if (kept.empty()) {
-            return fallback(path, log, "it cannot be read (" + attempt.why + ") nor moved aside (" + error + ")", false);
+            return fallback(path, log,
+                            {Failure::io, "it cannot be read (" + attempt.why + ") nor moved aside (" + error + ")",
+                             SQLITE_CANTOPEN},
+                            false);
         }
         log.line("prefs: " + path.string() + " could not be read (" + attempt.why + "); kept as " + kept.string() +
                  ", starting with empty preferences");
-        attempt = open_read_write(path, *opened, log);
+        attempt = open_read_write(path, *connection, values, log);
     }
     if (attempt.failure != Failure::none) {
-        opened.reset();
-        return fallback(path, log, attempt.why, true);
+        connection.reset();
+        return fallback(path, log, attempt, true);
     }
-    sqlite3* db = std::exchange(opened->db.p, nullptr);
-    return std::unique_ptr<PrefStore>(new SqlitePrefStore(db, opened->upsert.release(), opened->delete_all.release(),
-                                                          std::move(opened->values), path, log));
+    if (!clock) clock = [] { return std::chrono::steady_clock::now(); };
+    return std::unique_ptr<PrefStore>(
+        new SqlitePrefStore(std::move(connection), std::move(values), path, log, std::move(clock)));
 }
 
-SqlitePrefStore::SqlitePrefStore(sqlite3* db, sqlite3_stmt* upsert, sqlite3_stmt* delete_all, PrefValues values,
-                                 fs::path path, Log& log)
-    : db_(db), upsert_(upsert), delete_all_(delete_all), values_(std::move(values)), path_(std::move(path)), log_(log) {}
+SqlitePrefStore::SqlitePrefStore(std::unique_ptr<Connection> connection, PrefValues values, fs::path path, Log& log,
+                                 Clock clock)
+    : connection_(std::move(connection)),
+      journal_(Journal::from_environment()),
+      values_(std::move(values)),
+      path_(std::move(path)),
+      log_(log),
+      clock_(std::move(clock)) {
+    start_checkpoints();
+}
 
 SqlitePrefStore::~SqlitePrefStore() {
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_all_);
-    sqlite3_close_v2(db_);
+    // The second connection goes first, so the game's is the last one and its
+    // close copies the WAL in and removes it.
+    if (connection_) sqlite3_wal_hook(connection_->db.p, nullptr, nullptr);
+    checkpointer_.reset();
+    connection_.reset();
+}
+
+void SqlitePrefStore::start_checkpoints() {
+    if (!connection_ || !connection_->wal) return;
+    checkpointer_ = Checkpointer::start(path_);
+    // Without the second connection SQLite's own checkpoints stay on.
+    if (!checkpointer_) return;
+    sqlite3* db = connection_->db.p;
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_wal_hook(db, on_wal_commit, checkpointer_.get());
 }
 
 bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
@@ -426,40 +738,163 @@ bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
         log_.line("prefs: NaN for " + quoted(key) + " not stored");
         return false;
     }
-    // An empty view may have no data pointer, which SQLite would bind as NULL.
-    sqlite3_bind_text64(upsert_, 1, key.empty() ? "" : key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (const auto* i = std::get_if<std::int32_t>(&value)) {
-        sqlite3_bind_int(upsert_, 2, *i);
-    } else if (const auto* f = std::get_if<float>(&value)) {
-        sqlite3_bind_double(upsert_, 2, static_cast<double>(*f));
-    } else {
-        const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_text64(upsert_, 2, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (pending_.size() > 0 || pending_delete_all_ || !connection_) {
+        pending_.set(key, std::move(value));
+        return commit_pending(quoted(key));
     }
-    const int rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) log_failure(quoted(key), rc);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    if (rc != SQLITE_DONE) return false;
-    values_.set(key, std::move(value));
-    return true;
+    // The usual case: one statement, its own transaction, nothing allocated.
+    if (journal_) journal_->begin_one(key, value);
+    int rc;
+    {
+        Bounded bounded(connection_->db.p);
+        rc = step_upsert(connection_->upsert.p, key, value);
+    }
+    if (journal_) journal_->end(rc == SQLITE_DONE);
+    if (rc == SQLITE_DONE) {
+        values_.set(key, std::move(value));
+        if (!failures_.empty() || problem_ != SaveProblem::none) note_success();
+        return true;
+    }
+    pending_.set(key, std::move(value));
+    const std::string what = quoted(key);
+    if (!is_transient(rc) && !started_over_) return start_over(what + ": " + cause_of(connection_->db.p, rc));
+    note_failure(what, rc);
+    return false;
 }
 
 bool SqlitePrefStore::delete_all() {
-    // One statement is one transaction: either every key goes or none does.
-    const int rc = sqlite3_step(delete_all_);
-    if (rc != SQLITE_DONE) log_failure("the deletion of all preferences", rc);
-    sqlite3_reset(delete_all_);
-    if (rc != SQLITE_DONE) return false;
+    // Whatever waited is superseded.
+    pending_.clear();
+    pending_delete_all_ = true;
+    return commit_pending("the deletion of all preferences");
+}
+
+int SqlitePrefStore::run_transaction() {
+    if (!connection_) return SQLITE_CANTOPEN;
+    if (journal_) journal_->begin(pending_delete_all_, pending_);
+    sqlite3* db = connection_->db.p;
+    Bounded bounded(db);
+    int rc = step_once(connection_->begin.p);
+    if (rc == SQLITE_DONE && pending_delete_all_) rc = step_once(connection_->delete_all.p);
+    if (rc == SQLITE_DONE) {
+        pending_.for_each([&](const std::string& key, const PrefValue& value) {
+            if (rc == SQLITE_DONE) rc = step_upsert(connection_->upsert.p, key, value);
+        });
+    }
+    if (rc == SQLITE_DONE) rc = step_once(connection_->commit.p);
+    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(db)) step_once(connection_->rollback.p);
+    if (journal_) journal_->end(rc == SQLITE_DONE);
+    return rc;
+}
+
+bool SqlitePrefStore::commit_pending(std::string_view what) {
+    const int rc = run_transaction();
+    if (rc == SQLITE_DONE) {
+        if (pending_delete_all_) values_.clear();
+        pending_.for_each([&](const std::string& key, const PrefValue& value) { values_.set(key, value); });
+        pending_.clear();
+        pending_delete_all_ = false;
+        note_success();
+        return true;
+    }
+    if (connection_ && !is_transient(rc) && !started_over_)
+        return start_over(std::string(what) + ": " + cause_of(connection_->db.p, rc));
+    note_failure(what, rc);
+    return false;
+}
+
+// The file stopped serving in a way no wait will mend: it goes aside as it is,
+// and a fresh file gets everything the game has (what was stored and what waited).
+bool SqlitePrefStore::start_over(std::string_view why) {
+    started_over_ = true;
+    if (connection_) sqlite3_wal_hook(connection_->db.p, nullptr, nullptr);
+    checkpointer_.reset();
+    if (connection_) sqlite3_db_config(connection_->db.p, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    connection_.reset();
+    std::string where = "a new file";
+    if (path_taken(path_)) {
+        std::string error;
+        const fs::path kept = move_aside(path_, error);
+        if (kept.empty()) {
+            log_.line("prefs: " + path_.string() + " stopped taking writes (" + std::string(why) +
+                      ") and cannot be moved aside (" + error + ")");
+        } else {
+            where = "a new file; the old one is kept as " + kept.string();
+        }
+    }
+    auto fresh = std::make_unique<Connection>();
+    PrefValues ignored;
+    // Where the move failed this reopens the file as it is, so later saves still try.
+    if (Attempt a = open_read_write(path_, *fresh, ignored, log_); a.failure != Failure::none) {
+        log_.line("prefs: " + path_.string() + " cannot be opened again: " + a.why + "; progress stays in memory");
+        problem_ = a.code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved;
+        if (!pending_delete_all_) {
+            values_.for_each([&](const std::string& key, const PrefValue& value) {
+                if (!pending_.has(key)) pending_.set(key, value);
+            });
+            pending_delete_all_ = true;
+        }
+        return false;
+    }
+    connection_ = std::move(fresh);
+    if (!pending_delete_all_) {
+        values_.for_each([&](const std::string& key, const PrefValue& value) {
+            if (!pending_.has(key)) pending_.set(key, value);
+        });
+    }
+    pending_delete_all_ = true;  // the new file holds exactly what the game has
+    const std::size_t count = pending_.size();
+    start_checkpoints();
+    const int rc = run_transaction();
+    if (rc != SQLITE_DONE) {
+        log_.line("prefs: " + path_.string() + " stopped taking writes (" + std::string(why) + "); " + where +
+                  " did not take them either: " + cause_of(connection_->db.p, rc));
+        note_failure("the values in memory", rc);
+        return false;
+    }
     values_.clear();
+    pending_.for_each([&](const std::string& key, const PrefValue& value) { values_.set(key, value); });
+    pending_.clear();
+    pending_delete_all_ = false;
+    log_.line("prefs: " + path_.string() + " stopped taking writes (" + std::string(why) + "); the " +
+              std::to_string(count) + " values in memory went into " + where);
+    note_success();
     return true;
 }
 
-void SqlitePrefStore::log_failure(std::string_view what, int rc) {
-    log_.line("prefs: could not store " + std::string(what) + " in " + path_.string() + ": " + sqlite3_errmsg(db_) +
-              " (code " + std::to_string(rc) + ")");
-    // A statement outside a transaction rolls itself back; make sure nothing stays open.
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+void SqlitePrefStore::note_failure(std::string_view what, int rc) {
+    sqlite3* db = connection_ ? connection_->db.p : nullptr;
+    const int code = is_disk_full(db, rc) ? SQLITE_FULL : rc & 0xff;
+    problem_ = code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved;
+    const std::string cause = cause_of(db, rc);
+    const auto now = clock_();
+    for (FailureKind& kind : failures_) {
+        if (kind.code != code) continue;
+        ++kind.total;
+        ++kind.unlogged;
+        if (now - kind.last_line >= kFailureLogInterval) {
+            log_.line("prefs: " + std::to_string(kind.unlogged) + " more writes to " + path_.string() +
+                      " failed since the last line: " + cause + "; " + std::to_string(unsaved_writes()) +
+                      " wait for the next save");
+            kind.unlogged = 0;
+            kind.last_line = now;
+        }
+        return;
+    }
+    failures_.push_back({code, 0, 1, now});
+    log_.line("prefs: could not store " + std::string(what) + " in " + path_.string() + ": " + cause +
+              "; it is kept and tried again at the next save");
+}
+
+void SqlitePrefStore::note_success() {
+    if (!failures_.empty()) {
+        std::int64_t total = 0;
+        for (const FailureKind& kind : failures_) total += kind.total;
+        log_.line("prefs: writes reach " + path_.string() + " again; " + std::to_string(total) +
+                  " had failed, and what they held is stored now");
+        failures_.clear();
+    }
+    problem_ = SaveProblem::none;
 }
 
 }  // namespace talmesa

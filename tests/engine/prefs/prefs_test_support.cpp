@@ -112,7 +112,7 @@ std::string baseline_problems(const PrefStore& store) {
     return problems;
 }
 
-std::string refused_write_problems(PrefStore& store, const Log& log) {
+std::string refused_write_problems(PrefStore& store, const Log& log, RefusalLines lines) {
     // Large enough to need new pages on any file system, so it can never fit in slack.
     const std::string big(100 * 1024, 'x');
     struct Case {
@@ -129,11 +129,17 @@ std::string refused_write_problems(PrefStore& store, const Log& log) {
         {"delete_all", [&] { return store.delete_all(); }},
     };
     std::string problems;
+    bool first = true;
     for (const Case& c : cases) {
         const std::size_t lines_before = log.lines().size();
         if (c.write()) problems += std::string(c.name) + ": write reported success; ";
         const std::size_t logged = log.lines().size() - lines_before;
-        if (logged != 1) problems += std::string(c.name) + ": " + std::to_string(logged) + " log lines, expected 1; ";
+        const std::size_t expected = lines == RefusalLines::each || first ? 1 : 0;
+        first = false;
+        if (logged != expected)
+            problems += std::string(c.name) + ": " + std::to_string(logged) + " log lines, expected " +
+                        std::to_string(expected) + "; ";
+        if (store.save_problem() == SaveProblem::none) problems += std::string(c.name) + ": no save problem told; ";
         if (const std::string b = baseline_problems(store); !b.empty()) problems += std::string(c.name) + ": " + b;
         if (store.has_key("new int") || store.has_key("new string")) problems += std::string(c.name) + ": new key readable; ";
     }

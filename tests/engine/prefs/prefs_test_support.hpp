@@ -49,8 +49,12 @@ void expect_holds(const PrefStore& store, const Stored& s);
 void write_baseline(PrefStore& store);
 std::string baseline_problems(const PrefStore& store);
 
+// How many log lines refused writes give: one each, or (a store that logs a
+// kind of failure once) one for the first and none after.
+enum class RefusalLines { each, first_only };
+
 // Every kind of write and delete_all, each expected to be refused: returns
-// false, logs exactly one line, and leaves the baseline readable with no new key.
-std::string refused_write_problems(PrefStore& store, const Log& log);
+// false, logs as `lines` says, and leaves the baseline readable with no new key.
+std::string refused_write_problems(PrefStore& store, const Log& log, RefusalLines lines = RefusalLines::each);
 
 }  // namespace talmesa::prefs_test

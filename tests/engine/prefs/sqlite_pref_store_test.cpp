@@ -432,18 +432,22 @@ std::string refusals_under_a_file_size_limit(const fs::path& db_path) {
     tight.rlim_cur = wal_size;
     if (::setrlimit(RLIMIT_FSIZE, &tight) != 0) return std::string("setrlimit: ") + std::strerror(errno);
     const std::size_t lines_before = log.lines().size();
-    std::string problems = refused_write_problems(*store, log);
+    std::string problems = refused_write_problems(*store, log, RefusalLines::first_only);
     if (log.lines().size() > lines_before && log.lines()[lines_before].find("could not store") == std::string::npos) {
         problems += "unexpected log line: " + log.lines()[lines_before];
     }
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
 
+    // The first write with room again takes along what waited: the last thing
+    // asked for was to delete everything.
     if (!store->set_int("after", 1)) problems += "a write once the limit was lifted failed; ";
-    problems += baseline_problems(*store);
+    if (store->has_key("volume") || store->has_key("new int")) problems += "the deletion that waited was not done; ";
+    if (store->save_problem() != SaveProblem::none) problems += "a save problem is still told; ";
+    if (!log.contains("again")) problems += "no line says writes work again; ";
     return problems;
 }
 
-TEST_F(PrefsSqliteStore, WritesTheFileSystemRefusesKeepEveryValue) {
+TEST_F(PrefsSqliteStore, WritesTheFileSystemRefusesAreKeptAndStoredWhenItTakesThemAgain) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();
@@ -469,8 +473,8 @@ TEST_F(PrefsSqliteStore, WritesTheFileSystemRefusesKeepEveryValue) {
 
     auto store = open();
     ASSERT_TRUE(is_sqlite_store(store));
-    EXPECT_EQ(baseline_problems(*store), "");
     EXPECT_EQ(store->get_int("after"), 1);
+    EXPECT_FALSE(store->has_key("volume"));
     EXPECT_FALSE(store->has_key("new int"));
     EXPECT_FALSE(store->has_key("new string"));
     EXPECT_TRUE(kept_copies().empty());
@@ -528,7 +532,7 @@ int fill_disk(const fs::path& filler) {
     return error;
 }
 
-TEST_F(PrefsSqliteOwnDisk, FullDiskRefusesWritesAndKeepsEveryValue) {
+TEST_F(PrefsSqliteOwnDisk, FullDiskIsToldKeepsEveryValueAndSavesOnceThereIsRoom) {
     if (const std::string why = mount_tmpfs(dir.path(), "size=1m,mode=0700"); !why.empty()) GTEST_SKIP() << why;
     auto store = open();
     ASSERT_TRUE(is_sqlite_store(store));
@@ -536,26 +540,44 @@ TEST_F(PrefsSqliteOwnDisk, FullDiskRefusesWritesAndKeepsEveryValue) {
     const fs::path filler = dir.path() / "filler";
     ASSERT_EQ(fill_disk(filler), ENOSPC);
 
-    EXPECT_EQ(refused_write_problems(*store, log), "");
-    EXPECT_TRUE(log.contains("full")) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(refused_write_problems(*store, log, RefusalLines::first_only), "");
+    EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+    EXPECT_TRUE(log.contains("the disk is full")) << ::testing::PrintToString(log.lines());
 
-    // Reopening on the full disk still finds every value.
-    store.reset();
-    log.clear();
-    store = open();
-    EXPECT_EQ(baseline_problems(*store), "");
-    EXPECT_TRUE(kept_copies().empty()) << "a full disk is no reason to set the file aside";
-
-    // Once there is room again, writes go through and last.
+    // Room again: the next save stores it all, in the order it was asked for.
     fs::remove(filler);
+    ASSERT_TRUE(store->set_int("after", 1));
+    EXPECT_EQ(store->save_problem(), SaveProblem::none);
+    EXPECT_FALSE(store->has_key("volume")) << "the deletion that waited was done";
     store.reset();
     store = open();
-    ASSERT_TRUE(is_sqlite_store(store));
-    EXPECT_TRUE(store->set_int("after", 1));
-    store.reset();
-    store = open();
-    EXPECT_EQ(baseline_problems(*store), "");
     EXPECT_EQ(store->get_int("after"), 1);
+    EXPECT_FALSE(store->has_key("volume"));
+    EXPECT_TRUE(kept_copies().empty()) << "a full disk is no reason to set the file aside";
+}
+
+TEST_F(PrefsSqliteOwnDisk, FullDiskAtTheStartIsToldAndNamed) {
+    if (const std::string why = mount_tmpfs(dir.path(), "size=1m,mode=0700"); !why.empty()) GTEST_SKIP() << why;
+    {
+        auto store = open();
+        write_baseline(*store);
+    }
+    const fs::path filler = dir.path() / "filler";
+    ASSERT_EQ(fill_disk(filler), ENOSPC);
+    log.clear();
+
+    // Whichever store opens, it reads every value and tells that saving fails.
+    auto store = open();
+    EXPECT_EQ(baseline_problems(*store), "");
+    if (!is_sqlite_store(store)) {
+        EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+        EXPECT_TRUE(log.contains("the disk is full")) << ::testing::PrintToString(log.lines());
+        EXPECT_FALSE(log.contains("quick_check")) << ::testing::PrintToString(log.lines());
+    } else {
+        EXPECT_FALSE(store->set_string("name", std::string(64 * 1024, 'n')));
+        EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+    }
+    EXPECT_TRUE(kept_copies().empty()) << "a full disk is no reason to set the file aside";
 }
 
 TEST_F(PrefsSqliteOwnDisk, ReadOnlyDiskGivesTheStoredValuesForThisRunAndLeavesTheFile) {

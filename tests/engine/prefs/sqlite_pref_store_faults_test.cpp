@@ -1,0 +1,253 @@
+// The SQLite store when the disk fails under it while the game runs: a full
+// disk (simulated by a shim under SQLite, so this runs on any machine), a file
+// changed behind the game's back, a statement that would not end, the copy of
+// the WAL into the file, and the journal tests read to learn what was committed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/core/stop_signal.hpp"
+#include "engine/prefs/disk_faults.hpp"
+#include "engine/prefs/pref_store.hpp"
+#include "tests/engine/prefs/prefs_test_support.hpp"
+#include "tests/support/commit_journal.hpp"
+
+namespace talmesa {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace prefs_test;
+
+void run_sql(const fs::path& db_path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::size_t lines_with(const Log& log, const std::string& text) {
+    std::size_t n = 0;
+    for (const std::string& line : log.lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+class PrefsSqliteFaults : public ::testing::Test {
+protected:
+    PrefsSqliteFaults() {
+        log.set_echo(false);
+        disk_faults::install();
+    }
+    ~PrefsSqliteFaults() override {
+        disk_faults::set_full(false);
+        disk_faults::kill_at_write(0);
+        clear_stop_signal();
+    }
+    fs::path db_path() const { return dir.path() / "prefs.db"; }
+    std::unique_ptr<PrefStore> open() {
+        return SqlitePrefStore::open(db_path(), log, [this] { return now; });
+    }
+    std::vector<std::string> kept_copies() const { return names_starting_with(dir.path(), "prefs.db.corrupt"); }
+    // Kept stores, not counting the -wal and -shm kept with them.
+    std::size_t kept_stores() const {
+        std::size_t n = 0;
+        for (const std::string& name : kept_copies()) n += name.ends_with("-wal") || name.ends_with("-shm") ? 0 : 1;
+        return n;
+    }
+
+    TempDir dir;
+    Log log;
+    std::chrono::steady_clock::time_point now{};
+};
+
+TEST_F(PrefsSqliteFaults, FullDiskIsToldLoggedByTheMinuteAndEverythingIsStoredOnceThereIsRoom) {
+    auto store = open();
+    ASSERT_NE(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    write_baseline(*store);
+    ASSERT_TRUE(store->set_int("moneys_save", 10));
+    log.clear();
+
+    disk_faults::set_full(true);
+    // The periodic save of a counter, and a flag written once (a house bought).
+    EXPECT_FALSE(store->set_int("moneys_save", 11));
+    EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+    for (int i = 0; i < 99; ++i) EXPECT_FALSE(store->set_int("moneys_save", 12 + i));
+    EXPECT_FALSE(store->set_int("purchased_house1_save", 1));
+    EXPECT_EQ(store->get_int("moneys_save"), 10) << "reads give what is stored";
+    EXPECT_FALSE(store->has_key("purchased_house1_save"));
+    ASSERT_EQ(log.lines().size(), 1u) << "one line for the first failure: " << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(lines_with(log, "the disk is full"), 1u) << log.lines()[0];
+    EXPECT_EQ(lines_with(log, "'moneys_save'"), 1u) << log.lines()[0];
+    EXPECT_EQ(lines_with(log, "PRAGMA"), 0u);
+
+    // A minute on, the next failure brings one line with the count.
+    now += std::chrono::seconds(59);
+    EXPECT_FALSE(store->set_int("moneys_save", 200));
+    EXPECT_EQ(log.lines().size(), 1u);
+    now += std::chrono::seconds(2);
+    EXPECT_FALSE(store->set_int("moneys_save", 201));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(lines_with(log, "102 more writes"), 1u) << log.lines()[1];
+    EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+
+    // Room again: the next save takes everything that waited.
+    disk_faults::set_full(false);
+    ASSERT_TRUE(store->set_int("moneys_save", 202));
+    EXPECT_EQ(store->save_problem(), SaveProblem::none);
+    EXPECT_TRUE(store->has_key("purchased_house1_save"));
+    EXPECT_EQ(lines_with(log, "writes reach"), 1u) << ::testing::PrintToString(log.lines());
+    store.reset();
+    store = open();
+    EXPECT_EQ(baseline_problems(*store), "");
+    EXPECT_EQ(store->get_int("moneys_save"), 202);
+    EXPECT_EQ(store->get_int("purchased_house1_save"), 1);
+    EXPECT_TRUE(kept_copies().empty());
+}
+
+TEST_F(PrefsSqliteFaults, FullDiskWhenTheStoreIsMadeIsNamedAndTold) {
+    disk_faults::set_full(true);
+    auto store = open();
+    EXPECT_EQ(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(lines_with(log, "the disk is full"), 1u) << log.lines()[0];
+    EXPECT_EQ(lines_with(log, "PRAGMA"), 0u) << log.lines()[0];
+    // The run goes on with its values in memory.
+    EXPECT_TRUE(store->set_int("volume", 3));
+    EXPECT_EQ(store->get_int("volume"), 3);
+}
+
+// What another program (or a failing disk) does to the file while the game runs.
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+};
+void PrintTo(const Damage& d, std::ostream* out) { *out << d.name; }
+
+const Damage kDamages[] = {
+    {"TableDropped", [](const fs::path& p) { run_sql(p, "DROP TABLE prefs"); }},
+    // Without a bound on every statement this write would never return.
+    {"TriggerThatNeverEnds",
+     [](const fs::path& p) {
+         const std::string forever =
+             "BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+             "SELECT x FROM c); END";
+         run_sql(p, "CREATE TRIGGER spin_insert AFTER INSERT ON prefs " + forever + ";" +
+                        "CREATE TRIGGER spin_update AFTER UPDATE ON prefs " + forever);
+     }},
+};
+
+class PrefsSqliteDamagedWhileOpen : public PrefsSqliteFaults, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(PrefsSqliteDamagedWhileOpen, FileGoesAsideOnceAndANewOneGetsTheValuesInMemory) {
+    auto store = open();
+    write_baseline(*store);
+    GetParam().apply(db_path());
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_TRUE(store->set_int("moneys_save", 77)) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(store->save_problem(), SaveProblem::none);
+    EXPECT_EQ(lines_with(log, "went into a new file"), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(kept_stores(), 1u) << ::testing::PrintToString(kept_copies());
+    EXPECT_TRUE(store->set_float("later", 0.5f));
+
+    // Once a run: the same again is a failure to tell, not a second move.
+    run_sql(db_path(), "DROP TABLE prefs");
+    EXPECT_FALSE(store->set_int("moneys_save", 78));
+    EXPECT_EQ(store->save_problem(), SaveProblem::not_saved);
+    EXPECT_EQ(kept_stores(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrefsFaults, PrefsSqliteDamagedWhileOpen, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsSqliteFaults, ANewFileAfterDamageHoldsEveryValueInMemory) {
+    auto store = open();
+    write_baseline(*store);
+    ASSERT_TRUE(store->set_int("moneys_save", 5));
+    run_sql(db_path(), "DROP TABLE prefs");
+    ASSERT_TRUE(store->set_int("goldparts_save", 6));
+    store.reset();
+    store = open();
+    EXPECT_EQ(baseline_problems(*store), "");
+    EXPECT_EQ(store->get_int("moneys_save"), 5);
+    EXPECT_EQ(store->get_int("goldparts_save"), 6);
+}
+
+TEST_F(PrefsSqliteFaults, AStopSignalCutsALongStatementShortButNotTheLastSaves) {
+    auto store = open();
+    write_baseline(*store);
+    note_stop_signal(SIGTERM);
+    // The saves on the way out are short statements: they land.
+    EXPECT_TRUE(store->set_int("moneys_save", 9));
+    const std::string forever =
+        "BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+        "SELECT x FROM c); END";
+    run_sql(db_path(), "CREATE TRIGGER spin AFTER UPDATE ON prefs " + forever);
+    // One that would never end gives up at once, and a stopping game is no
+    // reason to set the file aside.
+    EXPECT_FALSE(store->set_int("moneys_save", 10));
+    EXPECT_TRUE(kept_copies().empty());
+    EXPECT_EQ(store->get_int("moneys_save"), 9);
+    EXPECT_EQ(lines_with(log, "the game is stopping"), 1u) << ::testing::PrintToString(log.lines());
+}
+
+TEST_F(PrefsSqliteFaults, TheGamesThreadNeverCopiesTheWalIntoTheFileNorWaitsForTheDisk) {
+    auto store = open();
+    for (int i = 0; i < 300; ++i) store->set_int("setting " + std::to_string(i), i);
+    disk_faults::watch_this_thread();
+    // Several times what makes SQLite copy the WAL in by itself.
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(store->set_int("moneys_save", i));
+    const disk_faults::Watched seen = disk_faults::watched();
+    EXPECT_EQ(seen.main_file_writes, 0);
+    EXPECT_EQ(seen.syncs, 0);
+    store.reset();
+    store = open();
+    EXPECT_EQ(store->get_int("moneys_save"), 4999);
+    EXPECT_EQ(store->get_int("setting 299"), 299);
+}
+
+// The journal says what committed, including what waited for a full disk.
+TEST_F(PrefsSqliteFaults, JournalTellsWhatWasCommitted) {
+    const fs::path journal = dir.path() / "journal";
+    ::setenv("TALMESA_PREFS_JOURNAL", journal.c_str(), 1);
+    auto store = open();
+    ::unsetenv("TALMESA_PREFS_JOURNAL");
+    write_baseline(*store);
+    ASSERT_TRUE(store->set_string("name", "Bo"));
+    disk_faults::set_full(true);
+    EXPECT_FALSE(store->set_int("moneys_save", 1));
+    EXPECT_FALSE(store->delete_all());
+    EXPECT_FALSE(store->set_int("continue_save", 1));
+    disk_faults::set_full(false);
+    ASSERT_TRUE(store->set_float("language", 1.0f));
+    store.reset();
+
+    const testing::JournalReplay replay = testing::replay_journal(read_file(journal));
+    EXPECT_EQ(replay.error, "");
+    EXPECT_FALSE(replay.in_flight.has_value());
+    EXPECT_EQ(replay.transactions, 5);
+    std::string integrity;
+    const testing::StoredMap file = testing::read_store_file(db_path(), integrity);
+    EXPECT_EQ(integrity, "ok");
+    EXPECT_EQ(file.size(), 2u);
+    EXPECT_EQ(testing::journal_mismatch(replay, file), "");
+    // And a file that lost a committed write does not pass.
+    testing::StoredMap lost = file;
+    lost.erase("continue_save");
+    EXPECT_NE(testing::journal_mismatch(replay, lost), "");
+}
+
+}  // namespace
+}  // namespace talmesa

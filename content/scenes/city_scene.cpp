@@ -19,6 +19,7 @@
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/game_sounds.hpp"
 #include "content/scenes/location_caption.hpp"
+#include "content/scenes/save_notice.hpp"
 #include "content/scenes/scenes.hpp"
 #include "content/scenes/sea_boundary.hpp"
 #include "content/sounds/sound_bank.hpp"
@@ -167,6 +168,7 @@ void build_city_scene(Scene& scene) {
     caption.backing = hud.location_backing;
     caption.padding = kLocationPadding;
     caption.garage_controller = &garage_object;
+    make_save_notice(scene, garage_object);
 
     // The control hub.
     GameObject& hub_object = scene.create_object("GameControl");

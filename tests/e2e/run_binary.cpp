@@ -87,7 +87,7 @@ RunResult run_talmesa(const RunSettings& settings) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
         if (settings.terminate_after && !terminated && std::chrono::steady_clock::now() > started + *settings.terminate_after) {
-            kill(pid, SIGTERM);
+            kill(pid, settings.terminate_signal);
             terminated = true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -99,6 +99,7 @@ RunResult run_talmesa(const RunSettings& settings) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (!result.timed_out && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.out = read_all(out_file);
     result.err = read_all(err_file);
     return result;

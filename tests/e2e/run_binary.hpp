@@ -12,6 +12,7 @@ namespace talmesa::testing {
 
 struct RunResult {
     int exit_code = -1;   // -1 when it did not exit by itself
+    int signal = 0;       // the signal that ended it, if one did
     bool timed_out = false;
     std::string out;
     std::string err;
@@ -23,8 +24,9 @@ struct RunSettings {
     // Environment changes: a value sets the variable, nullopt removes it.
     std::map<std::string, std::optional<std::string>> env;
     std::chrono::seconds limit{120};
-    // Sent SIGTERM this long after the start (runs that only stop when told).
+    // Sent `terminate_signal` this long after the start (runs that only stop when told).
     std::optional<std::chrono::milliseconds> terminate_after;
+    int terminate_signal = 15;  // SIGTERM; SIGKILL for crash tests
 };
 
 RunResult run_talmesa(const RunSettings& settings);

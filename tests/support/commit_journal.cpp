@@ -137,10 +137,18 @@ JournalReplay replay_journal(const std::string& text, StoredMap before) {
 StoredMap read_store_file(const std::filesystem::path& db_path, std::string& integrity) {
     StoredMap out;
     integrity = "<not opened>";
+    // Read-only, so closing copies nothing in: the next run finds the WAL as
+    // the killed one left it. Without the WAL's index a read-only connection
+    // cannot read it, and SQLite is let to make one.
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        return out;
+        db = nullptr;
+        if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return out;
+        }
     }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&

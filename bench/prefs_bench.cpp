@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -52,8 +53,9 @@ void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
 }
 
 // `write(store, i)` does the i-th write; the loop runs a fixed number of writes.
-template <class Write>
-void run_writes(benchmark::State& state, Write write) {
+// `between(i)`, when given, runs before the i-th write, outside its time.
+template <class Write, class Between = void (*)(std::int64_t)>
+void run_writes(benchmark::State& state, Write write, Between between = [](std::int64_t) {}) {
     BenchDir dir;
     Log log;
     log.set_echo(false);
@@ -70,6 +72,7 @@ void run_writes(benchmark::State& state, Write write) {
     std::int64_t i = 0;
     bool ok = true;
     for (auto _ : state) {
+        between(i);
         const auto start = std::chrono::steady_clock::now();
         ok = write(*store, i++) && ok;
         const auto end = std::chrono::steady_clock::now();
@@ -97,6 +100,27 @@ void BM_PrefWriteMixed(benchmark::State& state) {
     });
 }
 
+// The game's own rhythm, sped up: a save of a few keys, then a pause (the
+// world controller saves every 2 s; here 2 ms), so the copy of the WAL into
+// the file has moments to run in, as it has in a session.
+void BM_PrefWriteGamePace(benchmark::State& state) {
+    const char* keys[] = {"moneys_save", "goldparts_save", "player_posX", "player_posY", "player_posZ", "player_rotY"};
+    run_writes(
+        state,
+        [&](PrefStore& store, std::int64_t i) {
+            const std::size_t k = static_cast<std::size_t>(i) % std::size(keys);
+            return k < 2 ? store.set_int(keys[k], static_cast<std::int32_t>(i))
+                         : store.set_float(keys[k], static_cast<float>(i));
+        },
+        [&](std::int64_t i) {
+            if (i > 0 && i % static_cast<std::int64_t>(std::size(keys)) == 0) {
+                state.PauseTiming();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                state.ResumeTiming();
+            }
+        });
+}
+
 // Reads come from the in-memory copy; this is the per-frame cost.
 void BM_PrefReadFloat(benchmark::State& state) {
     BenchDir dir;
@@ -110,6 +134,7 @@ void BM_PrefReadFloat(benchmark::State& state) {
 constexpr benchmark::IterationCount kWrites = 20000;
 BENCHMARK(BM_PrefWriteSameInt)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrefWriteMixed)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefWriteGamePace)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrefReadFloat);
 
 }  // namespace

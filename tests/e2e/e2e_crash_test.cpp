@@ -113,7 +113,8 @@ TEST_P(E2ECrash, KilledGamesLoseNoCommittedWriteAndLeaveAReadableStore) {
                 block, runs, killed, ended, transactions, in_flight_landed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, E2ECrash, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Blocks, E2ECrash, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Block" + std::to_string(info.param); });
 
 // A disk that fills while the game runs (simulated under SQLite, so this runs
 // anywhere): the log says so once, names the cause, and the next run, with

@@ -7,6 +7,7 @@
 
 #include "content/cars/traffic_cars.hpp"
 #include "content/city/city_layout.hpp"
+#include "content/scenes/city_props.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -96,6 +97,8 @@ GameObject* make_city_traffic_car(Scene& scene, TrafficManager& manager, const T
     AIcar_randomcolor& paint = car.add_component<AIcar_randomcolor>();
     const auto paints = traffic_paints();
     paint.car_colors.assign(paints.begin(), paints.end());
+    // Off its lane (pushed by the player's car) it knocks street props over too.
+    add_car_prop_sensor(scene, car);
     DestroyFarObject& remover = car.add_component<DestroyFarObject>();
     remover.myRoot = &car;
     remover.myBody = car.get_component<MeshRenderer>();

@@ -129,7 +129,10 @@ TEST_F(CityLookGL, FirstViewStaysWithinItsDrawCallBudget) {
     // styles, sleeves, legs), in the view and again in the shadows. The city
     // is drawn in cells, a call each, so that far ones are left out: a few
     // more calls than a handful of big chunks took, and far fewer triangles.
-    EXPECT_LE(s.draw_calls, 200) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
+    // The street props that fall over are drawn instanced, a call a kind in
+    // each pass; the garage's inside is never drawn from the street. The
+    // budget is the game's at 1280x720 (the same 16:9 view as here).
+    EXPECT_LE(s.draw_calls, 150) << s.shadow_draw_calls << " into shadows, " << s.ui_draw_calls << " for the UI";
     EXPECT_LE(s.triangles, 320'000) << "shadow pass and minimap included";
     EXPECT_GT(s.shadow_draw_calls, 0) << "the top quality level has sun shadows";
 }

@@ -123,6 +123,25 @@ TEST(CityProps, TheCarKnocksABollardFlyingAndDrivesOnAndAFreshCityHasItBack) {
     EXPECT_TRUE(back);
 }
 
+// Traffic keeps to its lanes and the parked car stands still: a city left to
+// itself knocks nothing over, though every traffic car carries a sensor.
+TEST(CityProps, ACityLeftToItselfKnocksNothingOver) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(20.0);
+    int knocked = 0;
+    for (auto* p : h.scene().find_components<Physics_forObjects_and_destroy>()) knocked += p->knocked_over() ? 1 : 0;
+    EXPECT_EQ(knocked, 0);
+    int traffic = 0;
+    for (GameObject* car : h.scene().find_all_with_tag("Vehicle")) {
+        if (car->name() == "PlayerCar") continue;
+        ++traffic;
+        EXPECT_NE(car->child("PropSensor"), nullptr) << car->name();
+    }
+    EXPECT_GT(traffic, 0);
+    EXPECT_NE(h.scene().find_with_tag("Vehicle")->child("PropSensor"), nullptr);
+}
+
 TEST(CityProps, TheCityCamerasDrawPropsAndPeopleNearerThanBuildingsAndNeverTheGaragesInside) {
     Harness h;
     h.load_scene(scene_numbers::city);

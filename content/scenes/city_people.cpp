@@ -18,6 +18,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/object_pool.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/nav/nav_crowd.hpp"
@@ -257,6 +258,16 @@ bool add_city_people(Scene& scene, const CityLayout& layout, TrafficManager& man
             return &make_city_pedestrian(s, random_wardrobe_look(s.engine().random()), feet, heading, counted.get());
         },
         [mesh](glm::vec3 near, float radius) { return mesh->nearest_point(near, radius, kNavWalkMask); });
+
+    // Phones and bottles for the busiest moments, made now rather than in
+    // play: about one person in four is on the phone at a time, one in
+    // twelve has a drink.
+    const PedestrianProps& props = scene.system<PedestrianProps>();
+    GameObject& held = scene.create_object("HandProps");
+    held.set_active(false);
+    ObjectPool& pool = scene.system<ObjectPool>();
+    pool.reserve(*props.phone, pedestrians / 4 + 2, held);
+    pool.reserve(*props.bottle, pedestrians / 12 + 2, held);
 
     GameObject& keeper_object = scene.create_object("TalkSpots");
     TalkSpotKeeper& keeper = keeper_object.add_component<TalkSpotKeeper>();

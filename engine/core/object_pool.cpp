@@ -1,5 +1,7 @@
 #include "engine/core/object_pool.hpp"
 
+#include <algorithm>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/transform.hpp"
 
@@ -30,6 +32,18 @@ void ObjectPool::give_back(GameObject& object) {
             return;
         }
     object.destroy();
+}
+
+void ObjectPool::reserve(const Template& recipe, int count, GameObject& holder) {
+    int kept = 0;
+    for (const Copy& c : copies_)
+        if (c.recipe == &recipe && !c.out && c.object) ++kept;
+    copies_.reserve(copies_.size() + static_cast<std::size_t>(std::max(0, count - kept)));
+    for (; kept < count; ++kept) {
+        GameObject& made = scene_.instantiate(recipe, holder.transform().position(), holder.transform().rotation(), &holder);
+        made.set_active(false);
+        copies_.push_back({&recipe, Handle<GameObject>(&made), false});
+    }
 }
 
 std::size_t ObjectPool::kept_count() const {

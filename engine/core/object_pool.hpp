@@ -27,6 +27,10 @@ public:
     // did not make is destroyed instead.
     void give_back(GameObject& object);
 
+    // Makes copies until `count` of `recipe` are kept, hidden under `holder`,
+    // so a scene's busiest moments find them made (at load, not in play).
+    void reserve(const Template& recipe, int count, GameObject& holder);
+
     std::size_t kept_count() const;  // copies waiting to be taken
 
 private:

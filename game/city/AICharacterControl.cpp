@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/anim/animator.hpp"
@@ -72,6 +73,12 @@ constexpr float kFallStop = 3.0f;
 constexpr double kWeaknessFrom = 0.4;
 constexpr double kWeaknessFor = 2.3;
 constexpr double kBodyRemovedAfter = 10.0;
+// Thrown out of the way when knocked over: metres aside, by the car's speed.
+constexpr float kThrowBase = 0.9f;
+constexpr float kThrowPerSpeed = 0.06f;
+constexpr float kThrowMost = 1.6f;
+constexpr float kThrowOn = 0.3f;
+constexpr int kThrowFrames = 12;
 
 constexpr std::array<std::string_view, 4> kCarGestures = {"hello_anim01", "talk_no_anim", "angry1_anim",
                                                           "angry2_anim"};
@@ -353,21 +360,54 @@ Routine AICharacterControl::padenie_weakness() {
 void AICharacterControl::on_trigger_enter(GameObject& other) {
     glm::vec3 velocity{0.0f};
     if (const Rigidbody* body = other.get_component_in_parent<Rigidbody>()) velocity = body->velocity();
-    hit_by(other.tag(), velocity);
+    hit_by(other.tag(), velocity, &other);
 }
 
 void AICharacterControl::on_collision_enter(const Collision& collision) {
-    hit_by(collision.other_tag, collision.other_velocity);
+    hit_by(collision.other_tag, collision.other_velocity, collision.other);
 }
 
-void AICharacterControl::hit_by(std::string_view tag, glm::vec3 velocity) {
+void AICharacterControl::hit_by(std::string_view tag, glm::vec3 velocity, const GameObject* from) {
     // Dead already (two cars in one step): once is enough.
     if (destroy_pending() || tag != names::tag_vehicle) return;
     const float speed = glm::length(velocity);
-    if (speed > kKnockOverSpeed) start_routine(agent_padenie_car());
+    const bool falls = speed > kKnockOverSpeed;
+    if (falls) start_routine(agent_padenie_car());
     // Still the window as it was before this hit: the fall just begun opens its own later.
     const bool weak = weakness;
-    if ((weak && speed > kKillSpeedWeak) || (!weak && speed > kKillSpeed)) die(velocity);
+    if ((weak && speed > kKillSpeedWeak) || (!weak && speed > kKillSpeed)) {
+        die(velocity);
+        return;
+    }
+    if (!falls) return;
+    // Aside, to the side of the car's path the pedestrian stands on, and a little on.
+    const glm::vec2 along = glm::normalize(glm::vec2(velocity.x, velocity.z));
+    const glm::vec2 across{-along.y, along.x};
+    float side = 1.0f;
+    if (from) {
+        const glm::vec3 rel = transform().position() - from->transform().position();
+        if (glm::dot(glm::vec2(rel.x, rel.z), across) < 0.0f) side = -1.0f;
+    }
+    const glm::vec2 push = across * side * std::min(kThrowMost, kThrowBase + kThrowPerSpeed * speed) + along * kThrowOn;
+    start_routine(thrown_aside(glm::vec3(push.x, 0.0f, push.y)));
+}
+
+Routine AICharacterControl::thrown_aside(glm::vec3 push) {
+    // Its back to where it goes: the fall goes over backwards.
+    transform().set_rotation(glm::angleAxis(std::atan2(-push.x, -push.z), glm::vec3(0, 1, 0)));
+    const glm::vec3 step = push / static_cast<float>(kThrowFrames);
+    for (int i = 0; i < kThrowFrames; ++i) {
+        NavMeshAgent* a = agent();
+        const NavCrowd* crowd = scene().find_system<NavCrowd>();
+        const NavMesh* mesh = crowd ? crowd->nav_mesh() : nullptr;
+        if (!a || !mesh || !a->on_nav_mesh()) break;
+        // Kept on the walkable ground: a push into a wall or off the kerb stops there.
+        const glm::vec3 to = transform().position() + step;
+        const std::optional<glm::vec3> on = mesh->nearest_point(to, 0.5f, a->area_mask());
+        if (!on || glm::length(glm::vec2(on->x - to.x, on->z - to.z)) > 0.05f) break;
+        a->warp(*on);
+        co_await next_frame();
+    }
 }
 
 void AICharacterControl::die(glm::vec3 velocity) {

@@ -96,8 +96,13 @@ protected:
     Routine agent_padenie_car();
     Routine padenie_weakness();
 
-    // Something with this tag and velocity ran into the pedestrian.
-    void hit_by(std::string_view tag, glm::vec3 velocity);
+    // Something with this tag and velocity ran into the pedestrian (from
+    // `from`, when known).
+    void hit_by(std::string_view tag, glm::vec3 velocity, const GameObject* from = nullptr);
+    // Our own: knocked over, the pedestrian is thrown out of the car's way
+    // over a few frames, its back to where it goes, so it falls away from
+    // the car rather than under it.
+    Routine thrown_aside(glm::vec3 push);
 
 private:
     // action_timer and talk_timer, counted in whole nanoseconds of frame time.

@@ -44,7 +44,12 @@ void CharacterWalker::update() {
         speed_ = measured > 12.0f ? 0.0f : measured;
     }
     last_position_ = at;
-    if (wish_.x * wish_.x + wish_.z * wish_.z > 0.05f * 0.05f && dt > 0.0f) {
+    const bool wants = wish_.x * wish_.x + wish_.z * wish_.z > 0.05f * 0.05f;
+    if (wants && dt > 0.0f) {
+        // Turned from where the body faces now: something else may have
+        // turned it since (facing a car, a knock).
+        const glm::vec3 f = transform().forward();
+        heading_ = glm::degrees(std::atan2(f.x, f.z));
         const float target = glm::degrees(std::atan2(wish_.x, wish_.z));
         float turn = angle_delta(heading_, target) * (1.0f - std::exp(-turn_rate * dt));
         const float most = max_turn_degrees_per_second * dt;
@@ -52,6 +57,9 @@ void CharacterWalker::update() {
         heading_ = angle_delta(0.0f, heading_ + turn);
         transform().set_rotation(glm::angleAxis(glm::radians(heading_), glm::vec3(0, 1, 0)));
     }
+    // A wish lasts the frame it was made for: a frame with no move() (the
+    // agent still planning) turns nothing toward an old way.
+    wish_ = glm::vec3(0.0f);
     Animator* a = animator.get();
     if (!a) return;
     // Only what changed is told: hundreds of walkers run every frame.

@@ -303,18 +303,48 @@ float TrafficManager::obstacle_gap(const TrafficCar& car, glm::vec2 dir) const {
     // traffic is handled lane by lane (two cars that saw each other across a
     // junction would wait forever).
     const QueryTriggers triggers = settings.person_tag.empty() ? QueryTriggers::ignore : QueryTriggers::hit;
-    physics->raycast_all_except_static(ray_hits_, origin, fwd, reach, settings.obstacle_mask, triggers, own);
-    for (const RaycastHit& hit : ray_hits_) {
-        // People are trigger capsules: nothing physical, but a car stops for them.
-        if (hit.collider && hit.collider->is_trigger()) {
-            if (hit.game_object && hit.game_object->tag() == settings.person_tag) return hit.distance;
-            continue;
+    auto cast = [&](glm::vec3 from, glm::vec3 way, float length) {
+        physics->raycast_all_except_static(ray_hits_, from, way, length, settings.obstacle_mask, triggers, own);
+        for (const RaycastHit& hit : ray_hits_) {
+            // People are trigger capsules: nothing physical, but a car stops for them.
+            if (hit.collider && hit.collider->is_trigger()) {
+                if (hit.game_object && hit.game_object->tag() == settings.person_tag) return hit.distance;
+                continue;
+            }
+            if (!hit.rigidbody) continue;
+            if (hit.rigidbody->game_object().get_component<TrafficCar>()) continue;
+            return hit.distance;
         }
-        if (!hit.rigidbody) continue;
-        if (hit.rigidbody->game_object().get_component<TrafficCar>()) continue;
-        return hit.distance;
+        return 1e9f;
+    };
+    float gap = cast(origin, fwd, reach);
+    // People step in from the side, and a turning car goes where the lane
+    // goes rather than straight on: the front corners look along the lane a
+    // few metres ahead, for people only.
+    if (!settings.person_tag.empty() && gap > settings.side_reach) {
+        const glm::vec2 ahead2 = lane_point_ahead(car, settings.side_reach);
+        const glm::vec3 across{-dir.y * settings.side_offset, 0.0f, dir.x * settings.side_offset};
+        for (float side : {-1.0f, 1.0f}) {
+            const glm::vec3 from = origin + across * side;
+            const glm::vec3 to{ahead2.x + across.x * side, from.y, ahead2.y + across.z * side};
+            const glm::vec3 way = to - from;
+            const float length = glm::length(way);
+            if (length < 0.1f) continue;
+            gap = std::min(gap, cast(from, way, length));
+        }
     }
-    return 1e9f;
+    return gap;
+}
+
+glm::vec2 TrafficManager::lane_point_ahead(const TrafficCar& car, float distance) const {
+    float s = car.s + car.half_length + distance;
+    int lane = car.lane;
+    for (int next : car.route) {
+        if (s <= network_->length(lane) || next < 0) break;
+        s -= network_->length(lane);
+        lane = next;
+    }
+    return network_->point_at(lane, std::min(s, network_->length(lane)));
 }
 
 float TrafficManager::speed_limit(const TrafficCar& car) const {

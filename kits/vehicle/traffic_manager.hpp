@@ -51,6 +51,8 @@ struct TrafficSettings {
     std::uint32_t obstacle_mask = 0xFFFFFFFFu;  // layers the obstacle ray sees
     int ray_every = 3;                  // fixed steps between a car's obstacle rays
     std::string person_tag = "Human";   // trigger bodies with this tag stop cars too (people on foot)
+    float side_reach = 7.0f;            // how far along the lane the corner rays look for people
+    float side_offset = 0.8f;           // how far out from the middle they start
     float knock_speed = 6.0f;           // an impact this hard knocks a car loose (m/s)
     float knocked_time = 4.0f;          // seconds it rolls free before driving on
     // People on foot, placed on the pavements around the player.
@@ -172,6 +174,8 @@ private:
     void drive(float dt);
     Leader leader_in_lanes(const TrafficCar& car) const;
     float obstacle_gap(const TrafficCar& car, glm::vec2 dir) const;
+    // The lane's middle `distance` beyond the car's front, along its route.
+    glm::vec2 lane_point_ahead(const TrafficCar& car, float distance) const;
     float speed_limit(const TrafficCar& car) const;
     void place(TrafficCar& car) const;
     void settle(TrafficCar& car);

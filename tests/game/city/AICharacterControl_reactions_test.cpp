@@ -162,6 +162,38 @@ TEST_F(ReactionsTest, TheWindowOpensAfterAFallAndTheEarliestFallClosesIt) {
     EXPECT_TRUE(p.destroy_pending());
 }
 
+TEST_F(ReactionsTest, KnockedOverItIsThrownOutOfTheCarsWayAndFallsAwayFromIt) {
+    struct Case {
+        const char* name;
+        glm::vec3 car;  // where the car is as it hits, going +x
+        float side;     // which way across its path the pedestrian goes (z)
+    };
+    for (const Case c : {Case{"car passing on its left", {8.0f, 0.7f, 10.6f}, -1.0f},
+                         Case{"car passing on its right", {8.0f, 0.7f, 9.4f}, 1.0f}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Probe& p = person({10, 0.2f, 10});
+        GameObject& car = h.scene().create_object("car");
+        car.set_tag("Vehicle");
+        car.transform().set_position(c.car);
+        h.step(3);
+        const glm::vec3 before = p.transform().position();
+        Collision hit;
+        hit.other = &car;
+        hit.other_tag = "Vehicle";
+        hit.other_velocity = {6.0f, 0.0f, 0.0f};
+        p.on_collision_enter(hit);
+        h.step(20);
+        const glm::vec3 moved = p.transform().position() - before;
+        EXPECT_GT(moved.z * c.side, 0.8f) << "not thrown aside";
+        EXPECT_LT(std::abs(moved.z), 1.7f);
+        EXPECT_GT(moved.x, 0.0f) << "thrown against the car's way";
+        // Its back to where it went: the fall goes over backwards, away from the car.
+        EXPECT_LT(p.transform().forward().z * c.side, -0.8f);
+        EXPECT_TRUE(p.agent()->on_nav_mesh());
+    }
+}
+
 TEST_F(ReactionsTest, ACarCloseByStopsAndTurnsThePedestrianAndMaybeAGesture) {
     int gestures = 0, glances = 0;
     for (int run = 0; run < 24; ++run) {

@@ -3,6 +3,8 @@
 // and cars stopping for a person on foot.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <optional>
 
 #include "engine/core/game_object.hpp"
@@ -115,8 +117,13 @@ TEST(TrafficDrivingPeople, StopsForAPersonOnFootButNotForAnyOtherTrigger) {
     struct Case {
         const char* tag;
         bool stops;
+        float across;  // how far from the lane's middle the person stands
     };
-    for (const Case c : {Case{"Human", true}, Case{"", false}}) {
+    // The front corners see a person at the car's edge that the middle ray
+    // misses; someone on the pavement beside the lane stops nobody.
+    for (const Case c : {Case{"Human", true, 0.0f}, Case{"", false, 0.0f}, Case{"Human", true, 0.8f},
+                         Case{"Human", false, 2.6f}}) {
+        SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.across));
         Harness h;
         TrafficCar* car = nullptr;
         h.load_fixture([&](Scene& s) {
@@ -140,7 +147,7 @@ TEST(TrafficDrivingPeople, StopsForAPersonOnFootButNotForAnyOtherTrigger) {
             car = m.spawn_car(0, 2.5f, 11.0f);
             GameObject& person = s.create_object("person");
             person.set_tag(c.tag);
-            person.transform().set_position({0.0f, 0.0f, 45.0f});
+            person.transform().set_position({c.across, 0.0f, 45.0f});
             person.add_component<CapsuleCollider>(0.28f, 1.8f, 1, glm::vec3(0.0f, 0.9f, 0.0f)).set_trigger(true);
         });
         h.step(60 * 10);

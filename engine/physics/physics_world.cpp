@@ -370,6 +370,7 @@ PhysicsWorld::~PhysicsWorld() {
     // net: Bullet's world lets go of our objects before they are freed, and
     // goes before the dispatcher and broadphase it uses.
     for (auto& b : bodies_) {
+        if (!b) continue;
         remove_from_world(*b);
         if (b->kind == BodyKind::rigid && b->rigidbody) {
             b->rigidbody->record_ = nullptr;
@@ -382,11 +383,13 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (Collider* c : pending_placement_) c->world_ = nullptr;
     for (auto& b : bodies_)
-        if (b->object) b->object->setUserPointer(nullptr);
+        if (b && b->object) b->object->setUserPointer(nullptr);
     rigids_.clear();
     triggers_.clear();
     fixed_by_owner_.clear();
     bodies_.clear();
+    body_ids_.clear();
+    body_holes_ = 0;
     world_.reset();
     solver_.reset();
     broadphase_.reset();
@@ -403,7 +406,7 @@ void PhysicsWorld::set_gravity(glm::vec3 gravity) {
     world_->setGravity(to_bt(gravity));
     // Bullet only tells awake bodies; sleeping ones would wake with the old pull.
     for (auto& b : bodies_)
-        if (b->kind == BodyKind::rigid && b->rigidbody->use_gravity()) {
+        if (b && b->kind == BodyKind::rigid && b->rigidbody->use_gravity()) {
             b->rigidbody->body_->setGravity(to_bt(gravity));
             b->rigidbody->body_->activate(true);
         }
@@ -499,6 +502,7 @@ PhysicsBody& PhysicsWorld::new_body(int kind, GameObject& owner) {
     owned->owner = &owner;
     PhysicsBody& b = *owned;
     bodies_.push_back(std::move(owned));
+    body_ids_.push_back(b.id);
     // Ids only grow, so these stay in creation order too.
     if (b.kind == BodyKind::rigid) rigids_.push_back(&b);
     if (b.kind == BodyKind::trigger) triggers_.push_back(&b);
@@ -550,7 +554,7 @@ void PhysicsWorld::remove_rigidbody(Rigidbody& rb) {
     }
     b->children.clear();
     for (auto& other : bodies_)
-        if (other->kind == BodyKind::trigger && other->rigidbody == &rb) {
+        if (other && other->kind == BodyKind::trigger && other->rigidbody == &rb) {
             other->rigidbody = nullptr;
             add_collider(*other->children.front().collider);
         }
@@ -582,8 +586,24 @@ void PhysicsWorld::destroy_body(PhysicsBody& body) {
     }
     for (BodyChild& c : body.children)
         if (c.collider->body_ == &body) c.collider->body_ = nullptr;
-    PhysicsBody* doomed = &body;
-    std::erase_if(bodies_, [doomed](const std::unique_ptr<PhysicsBody>& p) { return p.get() == doomed; });
+    const auto at = std::lower_bound(body_ids_.begin(), body_ids_.end(), body.id);
+    const auto i = static_cast<std::size_t>(at - body_ids_.begin());
+    if (at == body_ids_.end() || *at != body.id || bodies_[i].get() != &body) return;
+    bodies_[i].reset();
+    if (++body_holes_ * 2 > bodies_.size()) compact_bodies();
+}
+
+void PhysicsWorld::compact_bodies() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        if (!bodies_[i]) continue;
+        bodies_[kept] = std::move(bodies_[i]);
+        body_ids_[kept] = body_ids_[i];
+        ++kept;
+    }
+    bodies_.resize(kept);
+    body_ids_.resize(kept);
+    body_holes_ = 0;
 }
 
 void PhysicsWorld::drop_pairs(const PhysicsBody& body) {
@@ -777,20 +797,20 @@ void PhysicsWorld::sync_structure() {
     if (refilter_all_) {
         refilter_all_ = false;
         for (auto& b : bodies_)
-            if (b->in_world) {
+            if (b && b->in_world) {
                 remove_from_world(*b);
                 add_to_world(*b);
             }
         // What held a sleeping body up may no longer touch it.
         for (auto& b : bodies_)
-            if (b->in_world && b->dynamic) b->object->activate(true);
+            if (b && b->in_world && b->dynamic) b->object->activate(true);
     }
     auto pending = std::move(pending_placement_);
     pending_placement_.clear();
     for (Collider* c : pending) c->placement_pending_ = false;
     for (Collider* c : pending) place(*c);
     for (std::size_t i = 0; i < bodies_.size(); ++i)
-        if (bodies_[i]->shape_dirty) rebuild(*bodies_[i]);
+        if (bodies_[i] && bodies_[i]->shape_dirty) rebuild(*bodies_[i]);
 }
 
 void PhysicsWorld::sync_transforms() {

@@ -131,7 +131,7 @@ public:
     GameObject* game_object_of(const btCollisionObject* object) const;
     Rigidbody* rigidbody_of(const btCollisionObject* object) const;
 
-    std::size_t body_count() const { return bodies_.size(); }
+    std::size_t body_count() const { return bodies_.size() - body_holes_; }
     std::size_t trigger_count() const { return triggers_.size(); }
     // Trigger and body pairs inside each other after the last step.
     std::size_t trigger_pair_count() const { return trigger_pairs_.size(); }
@@ -227,7 +227,12 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
     // Creation order, so everything reported comes in the same order every run.
+    // In creation order, so by id. A destroyed body leaves a null slot until
+    // half are holes: a scene of thousands of colliders goes in linear time.
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
+    std::vector<std::uint64_t> body_ids_;  // bodies_[i]'s id, holes too
+    std::size_t body_holes_ = 0;
+    void compact_bodies();
     // The moving bodies and the triggers apart, in the same order: each step
     // walks these, not the thousands of static colliders.
     std::vector<PhysicsBody*> rigids_;

@@ -314,3 +314,49 @@ TEST(PhysicsRigidbody, MeshColliderCopiesShareOneMeshAndHoldBodies) {
 
 }  // namespace
 }  // namespace talmesa
+
+namespace talmesa {
+namespace {
+
+// Many static colliders going in any order (a scene torn down, a street
+// cleared): the rest stay where they are, hit by rays and counted, and new
+// ones join after them.
+TEST(PhysicsStatics, DestroyedInAnyOrderTheRestStayAndNewOnesJoin) {
+    Harness h;
+    std::vector<GameObject*> boxes;
+    h.load_fixture([&](Scene& s) {
+        for (int i = 0; i < 40; ++i) boxes.push_back(&add_box(s, "box" + std::to_string(i), {float(i) * 3.0f, 0.5f, 0.0f}));
+    });
+    h.step();
+    PhysicsWorld& world = h.scene().system<PhysicsWorld>();
+    ASSERT_EQ(world.body_count(), 40u);
+    // Every third, then most of the rest from the back: holes, then a compaction, then more holes.
+    std::vector<bool> gone(40, false);
+    for (int i = 0; i < 40; i += 3) gone[static_cast<std::size_t>(i)] = true;
+    for (int i = 39; i >= 12; --i)
+        if (i % 5 == 1) gone[static_cast<std::size_t>(i)] = true;
+    for (int i = 0; i < 40; ++i)
+        if (gone[static_cast<std::size_t>(i)]) boxes[static_cast<std::size_t>(i)]->destroy();
+    h.step();
+    GameObject& late = add_box(h.scene(), "late", {200.0f, 0.5f, 0.0f});
+    h.step();
+    std::size_t left = 1;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const auto hit = world.raycast({float(i) * 3.0f, 5.0f, 0.0f}, {0, -1, 0}, 10.0f);
+        if (gone[static_cast<std::size_t>(i)]) {
+            EXPECT_FALSE(hit.has_value());
+        } else {
+            ++left;
+            ASSERT_TRUE(hit.has_value());
+            EXPECT_EQ(hit->game_object, boxes[static_cast<std::size_t>(i)]);
+        }
+    }
+    const auto hit = world.raycast({200.0f, 5.0f, 0.0f}, {0, -1, 0}, 10.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->game_object, &late);
+    EXPECT_EQ(world.body_count(), left);
+}
+
+}  // namespace
+}  // namespace talmesa

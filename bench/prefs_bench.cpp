@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/prefs/disk_faults.hpp"
 #include "engine/prefs/pref_store.hpp"
 
 namespace talmesa {
@@ -59,6 +60,8 @@ void run_writes(benchmark::State& state, Write write, Between between = [](std::
     BenchDir dir;
     Log log;
     log.set_echo(false);
+    // Counts what this thread does to the disk (the shim passes everything on).
+    disk_faults::install();
     auto store = SqlitePrefStore::open(dir.path() / "prefs.db", log);
     if (!dynamic_cast<SqlitePrefStore*>(store.get())) {
         state.SkipWithError("no SQLite store could be opened in the temp dir");
@@ -67,6 +70,7 @@ void run_writes(benchmark::State& state, Write write, Between between = [](std::
     // A store of realistic size: a few hundred settings and progress values.
     for (int i = 0; i < 300; ++i) store->set_int("setting " + std::to_string(i), i);
 
+    disk_faults::watch_this_thread();
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
     std::int64_t i = 0;
@@ -80,6 +84,9 @@ void run_writes(benchmark::State& state, Write write, Between between = [](std::
     }
     if (!ok) state.SkipWithError("a write failed");
     report_percentiles(state, micros);
+    // fsyncs and copies of the WAL into the file that the writing thread waited for.
+    state.counters["own_syncs"] = static_cast<double>(disk_faults::watched().syncs);
+    state.counters["own_file_writes"] = static_cast<double>(disk_faults::watched().main_file_writes);
 }
 
 void BM_PrefWriteSameInt(benchmark::State& state) {

@@ -46,8 +46,14 @@ constexpr int kBusyTimeoutMs = 1000;
 constexpr int kProgressSteps = 1000;
 constexpr int kMaxProgressCalls = 50'000;
 constexpr int kStopProgressCalls = 10;
-// WAL pages after which the second connection copies the WAL into the file.
+// WAL pages after which the second connection copies the WAL into the file,
+// at the next quiet moment: its fsyncs make the file system hold a write
+// begun meanwhile (ext4 waits for its journal), so the copy waits until the
+// game has not written for a while (it writes in bursts, seconds apart).
+// Under writes that never pause it goes ahead once the WAL is this long.
 constexpr int kCheckpointPages = 256;
+constexpr int kCheckpointAnywayPages = 4096;
+constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(100);
 // Failures of one kind after the first are counted and logged at most this often.
 constexpr auto kFailureLogInterval = std::chrono::minutes(1);
 
@@ -540,8 +546,12 @@ public:
         sqlite3_close_v2(db_);
     }
 
-    // From the game's thread, after a commit: cheap, never waits for the copy.
-    void request() {
+    // From the game's thread after every commit: two atomic stores, and a
+    // wake-up once the WAL is long enough. Never waits for the copy.
+    void committed(int pages) {
+        last_commit_ns_.store(now_ns(), std::memory_order_relaxed);
+        wal_pages_.store(pages, std::memory_order_relaxed);
+        if (pages < kCheckpointPages || requested_.exchange(true)) return;
         {
             std::lock_guard lock(mutex_);
             wanted_ = true;
@@ -549,25 +559,49 @@ public:
         wake_.notify_one();
     }
 
-    std::int64_t done() const { return done_.load(); }
-
 private:
     explicit Checkpointer(sqlite3* db) : db_(db), thread_([this] { run(); }) {}
+
+    static std::int64_t now_ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return wanted_ || stopping_; });
-            if (stopping_) return;
-            wanted_ = false;
-            lock.unlock();
-            {
-                Bounded bounded(db_);
-                sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            // A quiet moment: no commit for a while, or a WAL too long to wait on.
+            for (;;) {
+                if (stopping_) return;
+                const auto since = std::chrono::nanoseconds(now_ns() - last_commit_ns_.load(std::memory_order_relaxed));
+                if (since >= kQuietBeforeCheckpoint || wal_pages_.load(std::memory_order_relaxed) >= kCheckpointAnywayPages)
+                    break;
+                wake_.wait_for(lock, kQuietBeforeCheckpoint - since);
             }
-            ++done_;
+            wanted_ = false;
+            requested_.store(false);
+            lock.unlock();
+            checkpoint();
             lock.lock();
         }
+    }
+
+    void checkpoint() {
+        Bounded bounded(db_);
+        int in_wal = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &in_wal, &copied) != SQLITE_OK) return;
+        // All of it is in the file: the next transaction starts the WAL over,
+        // and the one that does syncs the new WAL header. Done here, with a
+        // change that changes nothing, that sync is this thread's and not the
+        // game's. A game write just then waits for it (or, begun first, makes
+        // this one give way and the game does it after all).
+        if (in_wal <= 0 || copied != in_wal) return;
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+        const std::string same = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        const bool done = sqlite3_exec(db_, same.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                          sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!done && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
     sqlite3* db_;
@@ -575,13 +609,15 @@ private:
     std::condition_variable wake_;
     bool wanted_ = false;
     bool stopping_ = false;
-    std::atomic<std::int64_t> done_{0};
+    std::atomic<bool> requested_{false};
+    std::atomic<std::int64_t> last_commit_ns_{0};
+    std::atomic<int> wal_pages_{0};
     std::thread thread_;  // last: starts once the rest is there
 };
 
 namespace {
 int on_wal_commit(void* checkpointer, sqlite3*, const char*, int pages) {
-    if (pages >= kCheckpointPages) static_cast<SqlitePrefStore::Checkpointer*>(checkpointer)->request();
+    static_cast<SqlitePrefStore::Checkpointer*>(checkpointer)->committed(pages);
     return SQLITE_OK;
 }
 

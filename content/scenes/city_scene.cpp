@@ -17,6 +17,7 @@
 #include "content/scenes/city_terminal.hpp"
 #include "content/scenes/city_traffic.hpp"
 #include "content/scenes/city_world.hpp"
+#include "content/scenes/city_zones.hpp"
 #include "content/scenes/game_sounds.hpp"
 #include "content/scenes/location_caption.hpp"
 #include "content/scenes/save_notice.hpp"
@@ -224,6 +225,8 @@ void build_city_scene(Scene& scene) {
         }
     }
     add_city_driving(scene, hud, hub, world, car, car_camera, camera, man, woman);
+    // Interiors, the clearway, the sea front.
+    add_city_zones(scene, world_object, garage_object);
 
     hud.find_car_button->on_click.add([w = Handle<Game_controller>(&world)] {
         if (w) w->ButtonTeleportMainCar();

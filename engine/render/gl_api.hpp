@@ -56,6 +56,7 @@ namespace talmesa {
     X(PFNGLUNIFORM2FPROC, Uniform2f, "glUniform2f")                   \
     X(PFNGLUNIFORM3FPROC, Uniform3f, "glUniform3f")                   \
     X(PFNGLUNIFORM4FPROC, Uniform4f, "glUniform4f")                   \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv, "glUniform4fv")                \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv, "glUniformMatrix4fv") \
     X(PFNGLGENBUFFERSPROC, GenBuffers, "glGenBuffers")                \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers, "glDeleteBuffers")       \

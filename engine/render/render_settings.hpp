@@ -5,11 +5,15 @@
 //
 // Colours are as shown on screen: a white surface under a white ambient of
 // 0.5 and no sun comes out at half brightness.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/scene.hpp"
 
 namespace talmesa {
+
+class PointLight;
 
 class RenderSettings : public SceneSystem {
 public:
@@ -48,6 +52,19 @@ public:
 
     // Shadows' darkness: 1 = only ambient reaches shaded ground, 0 = no shadows.
     float shadow_strength = 0.85f;
+
+    // The lamps shown now (PointLight components list themselves). The
+    // renderer lights with the ones nearest the camera, at most this many.
+    static constexpr int kMaxPointLights = 8;
+    const std::vector<PointLight*>& point_lights() const { return point_lights_; }
+    // The lights to draw with for a camera at `eye`: the nearest of those whose
+    // range reaches within `reach` of it, nearest first; returns how many.
+    int nearest_point_lights(glm::vec3 eye, float reach, PointLight* (&out)[kMaxPointLights]) const;
+    void add_point_light(PointLight& light);
+    void remove_point_light(PointLight& light);
+
+private:
+    std::vector<PointLight*> point_lights_;
 };
 
 }  // namespace talmesa

@@ -27,6 +27,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/quality.hpp"
+#include "engine/render/point_light.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/render/shaders.hpp"
@@ -101,7 +102,7 @@ struct View {
 struct ProgramScene {
     GLuint id = 0;
     GLint view_proj = -1, shadow_matrix = -1, shadow_normal_offset = -1, camera_position = -1, to_sun = -1,
-          sun_color = -1, ambient_sky = -1, ambient_ground = -1, fog_color = -1, fog = -1, shadows = -1,
+          sun_color = -1, point_position = -1, point_color = -1, point_count = -1, ambient_sky = -1, ambient_ground = -1, fog_color = -1, fog = -1, shadows = -1,
           shadow_strength = -1, shadow_texel = -1, shadow_map = -1, pieces = -1;
 };
 struct ProgramShadow {
@@ -304,6 +305,9 @@ bool Renderer::Impl::build_programs() {
         s.to_sun = loc(s.id, "u_to_sun");
         s.sun_color = loc(s.id, "u_sun_color");
         s.ambient_sky = loc(s.id, "u_ambient_sky");
+        s.point_position = loc(s.id, "u_point_position");
+        s.point_color = loc(s.id, "u_point_color");
+        s.point_count = loc(s.id, "u_point_count");
         s.ambient_ground = loc(s.id, "u_ambient_ground");
         s.fog_color = loc(s.id, "u_fog_color");
         s.fog = loc(s.id, "u_fog");
@@ -1092,6 +1096,26 @@ void Renderer::Impl::set_scene_uniforms(const ProgramScene& p, const View& view,
     set_vec3(g, p.sun_color, settings.sun_color);
     set_vec3(g, p.ambient_sky, settings.ambient_color);
     set_vec3(g, p.ambient_ground, settings.ambient_ground_color);
+    {
+        // What is drawn lies within the far plane; farther lamps light nothing seen.
+        PointLight* lamps[RenderSettings::kMaxPointLights];
+        const int count = settings.nearest_point_lights(view.eye, 80.0f, lamps);
+        float positions[4 * RenderSettings::kMaxPointLights] = {};
+        float colors[4 * RenderSettings::kMaxPointLights] = {};
+        for (int i = 0; i < count; ++i) {
+            const glm::vec3 at = lamps[i]->transform().position();
+            positions[4 * i] = at.x;
+            positions[4 * i + 1] = at.y;
+            positions[4 * i + 2] = at.z;
+            positions[4 * i + 3] = lamps[i]->range;
+            colors[4 * i] = lamps[i]->color.r;
+            colors[4 * i + 1] = lamps[i]->color.g;
+            colors[4 * i + 2] = lamps[i]->color.b;
+        }
+        g.Uniform4fv(p.point_position, RenderSettings::kMaxPointLights, positions);
+        g.Uniform4fv(p.point_color, RenderSettings::kMaxPointLights, colors);
+        g.Uniform1i(p.point_count, count);
+    }
     set_vec3(g, p.fog_color, settings.fog_color);
     set_vec3(g, p.fog, fog);
     g.Uniform1i(p.shadows, shadows ? 1 : 0);

@@ -88,6 +88,10 @@ uniform int u_shadows;
 uniform float u_shadow_strength;
 uniform float u_shadow_texel;
 uniform highp sampler2DShadow u_shadow_map;
+// Lamps: position and range, colour; the first u_point_count are lit.
+uniform vec4 u_point_position[8];
+uniform vec4 u_point_color[8];
+uniform int u_point_count;
 
 out vec4 o_color;
 
@@ -114,7 +118,16 @@ void main() {
     float ndl = max(dot(n, u_to_sun), 0.0);
     if (ndl > 0.0) ndl *= sun_visibility();
     vec3 ambient = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
-    vec3 lit = base * (ambient + u_sun_color * ndl);
+    vec3 light = ambient + u_sun_color * ndl;
+    for (int i = 0; i < u_point_count; ++i) {
+        vec3 to_lamp = u_point_position[i].xyz - v_world;
+        float d = length(to_lamp);
+        float fall = clamp(1.0 - d / u_point_position[i].w, 0.0, 1.0);
+        // Wrapped a little, so a lamp also reaches faces turned slightly away, as a shaded bulb does.
+        float facing = clamp(dot(n, to_lamp / max(d, 1e-3)) * 0.7 + 0.3, 0.0, 1.0);
+        light += u_point_color[i].rgb * (fall * fall * facing);
+    }
+    vec3 lit = base * light;
     vec3 c = mix(lit, base, clamp(v_emission, 0.0, 1.0));
     if (u_fog.z > 0.5) {
         float d = distance(v_world, u_camera_position);

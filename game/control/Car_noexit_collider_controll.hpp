@@ -1,5 +1,11 @@
 #pragma once
-// Zones where the player may not leave the car.
+// Zones where the player may not leave the car (a tunnel, an expressway).
+//
+// A zone counts the player's car (the one that carries the
+// door_no_ext_collision volume) while the player drives it. Traffic,
+// passers-by and the parked car going in and out change nothing; getting in
+// inside a zone closes the way out again at the next physics step; and a car
+// in two zones at once is let out only when it has left both.
 #include "engine/core/component.hpp"
 
 namespace talmesa {
@@ -8,6 +14,24 @@ class Car_noexit_collider_controll : public Component {
 public:
     // Leaving the car is allowed where the car stands now.
     static inline bool outcat_possible = false;
+
+    // How many zones hold the driven car now.
+    static int cars_inside() { return inside_; }
+
+    void start() override;
+    void on_trigger_enter(GameObject& other) override;
+    void on_trigger_stay(GameObject& other) override;
+    void on_trigger_exit(GameObject& other) override;
+    void on_disable() override;
+
+private:
+    // The car `other` belongs to, if it is one that can be driven, and whether it is driven now.
+    static GameObject* drivable_car(GameObject& other, bool* driven);
+    void hold();
+    void release();
+
+    static inline int inside_ = 0;
+    bool holds_ = false;
 };
 
 }  // namespace talmesa

@@ -280,7 +280,8 @@ void VehicleEntry::update() {
         }
         case State::seated:
             if (h) {
-                if (f_pressed && h->driving()) h->set_driving(false);
+                // F gets out where the get-out button would be offered: not in a no-exit zone.
+                if (f_pressed && h->driving() && h->outcat_possible()) h->set_driving(false);
                 if (!h->driving()) get_out();
             }
             break;

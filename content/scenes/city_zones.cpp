@@ -61,7 +61,6 @@ void add_interior(Scene& scene, const InteriorPlace& place, GameObject& world, G
     GameObject& root = scene.create_object("Interior_" + place.name);
     root.transform().set_position({place.door.x, place.floor_y, place.door.y});
     root.transform().set_euler_angles({0.0f, into_heading, 0.0f});
-    root.add_component<MeshRenderer>(Mesh::make(model.room)).cast_shadows = false;
     for (const InteriorSolid& s : model.solids) {
         GameObject& o = scene.create_object("InteriorWall", &root);
         o.transform().set_local_position(s.center);
@@ -71,6 +70,11 @@ void add_interior(Scene& scene, const InteriorPlace& place, GameObject& world, G
     GameObject& lights = scene.create_object("int_lights", &root);
     const glm::vec3 middle{0.0f, 2.5f, model.depth * 0.5f};
     lights.transform().set_local_position(middle);
+    // The room itself is drawn only while it is lit, that is while the player
+    // is in it: from the street above nobody sees it, and it costs the city nothing.
+    GameObject& walls = scene.create_object("room", &lights);
+    walls.transform().set_local_position(-middle);
+    walls.add_component<MeshRenderer>(Mesh::make(model.room)).cast_shadows = false;
     GameObject& glow = scene.create_object("lamp_glow", &lights);
     glow.transform().set_local_position(-middle);
     auto shine = std::make_shared<Material>();

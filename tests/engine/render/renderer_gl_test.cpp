@@ -18,6 +18,7 @@
 #include "engine/render/instanced_mesh_renderer.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/render/point_light.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/shaders.hpp"
@@ -177,6 +178,40 @@ TEST_F(RenderGLScene, LitBoxFaceAndSkyHaveTheExpectedColours) {
         // The top row is sky, in the gradient's colour for that direction.
         const Ray up = cam->viewport_point_to_ray({0.5f, 1.0f - 0.5f / float(kSize.y)}, float(kSize.x) / float(kSize.y));
         EXPECT_TRUE(near_colour(pixel(im, 160, 0), h.scene().system<RenderSettings>().sky_color(up.direction)));
+    }
+}
+
+// A lamp a metre in front of the face: (1 - d / range)^2 of its colour,
+// full on a face that looks at it.
+TEST_F(RenderGLScene, ALampLightsWhatIsInItsReach) {
+    const glm::vec4 orange(0.8f, 0.4f, 0.2f, 1.0f);
+    struct Case {
+        const char* what;
+        float range;
+        bool shown;
+        float light;  // ambient 0.25 and the lamp's share
+    };
+    const Case cases[] = {
+        {"in reach", 4.0f, true, 0.25f + 0.5f * 0.5625f},
+        {"out of reach", 0.9f, true, 0.25f},
+        {"switched off", 4.0f, false, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.load_fixture([&](Scene& s) {
+            lit_stage(s);
+            s.system<RenderSettings>().sun_direction = {0, 0, -1};  // the sun behind the box
+            GameObject& box = s.create_object("box");
+            box.add_component<MeshRenderer>(box_mesh(glm::vec3(-1), glm::vec3(1), orange));
+            box.transform().set_position({0, 0, 5});
+            GameObject& lamp = s.create_object("lamp");
+            lamp.transform().set_position({0, 0, 3});
+            lamp.add_component<PointLight>(glm::vec3(0.5f), c.range);
+            lamp.set_active(c.shown);
+        });
+        h.step();
+        EXPECT_TRUE(near_colour(pixel(draw(h.scene()), 160, 120), glm::vec3(orange) * c.light));
     }
 }
 

@@ -45,8 +45,8 @@ TEST(E2EZones, IntoTheCafeFromTheStreetAndOutAgainAfterARestart) {
         store->set_int("GameQuality", 2);
     }
     std::ofstream(dir / "in.txt") << "2.0 key_down w\n3.2 key_up w\n8.0 quit\n";
-    const std::vector<std::string> args{"--headless", "--scene", "2", "--seed", "3", "--dt", kDt, "--data-dir",
-                                        data.string(), "--script"};
+    const std::vector<std::string> args{"--headless", "--size", "1280x720", "--scene", "2", "--seed", "3", "--dt", kDt,
+                                        "--data-dir", data.string(), "--script"};
     std::vector<std::string> in_args = args;
     in_args.push_back("in.txt");
     const RunResult in = testing::run_talmesa({in_args, dir.path()});
@@ -56,8 +56,8 @@ TEST(E2EZones, IntoTheCafeFromTheStreetAndOutAgainAfterARestart) {
     EXPECT_NEAR(inside.y, -4.0f, 0.1f) << "saved on the café's floor, under the street";
     EXPECT_LT(glm::distance(glm::vec2(inside.x, inside.z), glm::vec2(1027.67f, 1035.0f)), 6.0f);
 
-    // Restored inside: back toward the door (the camera stands behind, by it) and out.
-    std::ofstream(dir / "out.txt") << "2.0 key_down s\n4.0 key_up s\n8.0 quit\n";
+    // Restored inside: the view dragged round to the door, and out through it.
+    std::ofstream(dir / "out.txt") << "2.0 drag 910 300 365 300 0.5\n3.0 key_down w\n4.5 key_up w\n8.0 quit\n";
     std::vector<std::string> out_args = args;
     out_args.push_back("out.txt");
     const RunResult out = testing::run_talmesa({out_args, dir.path()});

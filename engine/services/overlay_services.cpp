@@ -62,7 +62,7 @@ private:
             const int left = static_cast<int>(std::ceil(std::max(0.0, length - shown)));
             if (countdown && left != shown_left) {
                 shown_left = left;
-                TextCatalogue::of(engine()).format_to(line, "services.advert.reward_in", {{"seconds", left}});
+                TextCatalogue::of(engine()).format_to(line, "services.advert.reward_in", {{"count", left}});
                 countdown->set_text(line);
             }
             if (skip_button && shown >= skippable_after) skip_button->set_active(true);

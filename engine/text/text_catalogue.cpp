@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.hpp"
+#include "engine/text/plural_rules.hpp"
 
 namespace talmesa {
 
@@ -41,14 +42,49 @@ std::string join(const std::set<std::string>& names) {
 }
 
 struct Entry {
-    std::string text;
-    std::string file;  // where it was defined, for messages
-    std::set<std::string> placeholders;
+    std::string text;                // a plural entry's last form
+    std::vector<std::string> forms;  // a plural entry's forms, in its rule's order; empty for plain text
+    std::string file;                // where it was defined, for messages
+    std::set<std::string> placeholders;  // of every form
 };
+
+std::string form_list(const PluralRule& rule) {
+    std::string s;
+    for (PluralForm f : rule.forms) s += (s.empty() ? "" : ", ") + std::string(plural_form_name(f));
+    return s;
+}
+
+// A plural entry: every form of the language's rule, each a text that takes {count}.
+std::string read_plural(const nlohmann::json& value, const PluralRule* rule, std::string_view language, Entry& entry) {
+    if (!rule)
+        return "plural forms, but no plural rules are known for \"" + std::string(language) +
+               "\" (add them to engine/text/plural_rules.cpp)";
+    for (const auto& [key, text] : value.items()) {
+        bool known = false;
+        for (PluralForm f : rule->forms) known = known || plural_form_name(f) == key;
+        if (!known)
+            return "\"" + key + "\" is not a plural form of " + std::string(language) + " (its forms: " +
+                   form_list(*rule) + ")";
+    }
+    for (PluralForm f : rule->forms) {
+        const std::string name(plural_form_name(f));
+        const auto it = value.find(name);
+        if (it == value.end()) return "no \"" + name + "\" form (" + std::string(language) + " needs " + form_list(*rule) + ")";
+        if (!it->is_string()) return "form \"" + name + "\": expected text, found " + it->type_name();
+        std::string text = it->get<std::string>();
+        std::set<std::string> names;
+        if (std::string bad = placeholders(text, names); !bad.empty()) return "form \"" + name + "\": " + bad;
+        if (!names.contains("count")) return "form \"" + name + "\" does not show its {count}";
+        entry.placeholders.insert(names.begin(), names.end());
+        entry.forms.push_back(std::move(text));
+    }
+    entry.text = entry.forms.back();
+    return {};
+}
 using LanguageEntries = std::map<std::string, Entry, std::less<>>;
 
-void read_file(const std::filesystem::path& path, const std::string& shown, LanguageEntries& entries,
-               std::vector<std::string>& errors) {
+void read_file(const std::filesystem::path& path, const std::string& shown, std::string_view language,
+               const PluralRule* rule, LanguageEntries& entries, std::vector<std::string>& errors) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back(shown + ": cannot open");
@@ -90,14 +126,21 @@ void read_file(const std::filesystem::path& path, const std::string& shown, Lang
             errors.push_back(at + ": a message id is a dotted name without spaces");
             continue;
         }
-        if (!value.is_string()) {
-            errors.push_back(at + ": expected text, found " + value.type_name());
+        Entry entry{{}, {}, shown, {}};
+        if (value.is_object()) {
+            if (std::string bad = read_plural(value, rule, language, entry); !bad.empty()) {
+                errors.push_back(at + ": " + bad);
+                continue;
+            }
+        } else if (!value.is_string()) {
+            errors.push_back(at + ": expected text or an object of plural forms, found " + value.type_name());
             continue;
-        }
-        Entry entry{value.get<std::string>(), shown, {}};
-        if (std::string bad = placeholders(entry.text, entry.placeholders); !bad.empty()) {
-            errors.push_back(at + ": " + bad);
-            continue;
+        } else {
+            entry.text = value.get<std::string>();
+            if (std::string bad = placeholders(entry.text, entry.placeholders); !bad.empty()) {
+                errors.push_back(at + ": " + bad);
+                continue;
+            }
         }
         if (const auto it = entries.find(id); it != entries.end()) {
             errors.push_back(at + " is already defined in " + it->second.file);
@@ -110,6 +153,7 @@ void read_file(const std::filesystem::path& path, const std::string& shown, Lang
 }  // namespace
 
 void TextArg::set_number(std::int64_t v) {
+    number_ = v;
     const auto [end, ec] = std::to_chars(digits_.data(), digits_.data() + digits_.size(), v);
     digits_len_ = ec == std::errc() ? static_cast<std::size_t>(end - digits_.data()) : 0;
 }
@@ -145,10 +189,12 @@ TextCatalogue::Loaded TextCatalogue::load(const std::filesystem::path& root) {
         std::sort(files.begin(), files.end());
         const std::string language = folder.filename().string();
         if (files.empty()) result.errors.push_back(folder.string() + ": no .json files");
+        const PluralRule* rule = plural_rule(language);
         LanguageEntries entries;
         for (const std::filesystem::path& file : files)
-            read_file(file, (root / language / file.filename()).string(), entries, result.errors);
+            read_file(file, (root / language / file.filename()).string(), language, rule, entries, result.errors);
         result.catalogue.languages_.push_back(language);
+        result.catalogue.rules_.push_back(rule);
         all.push_back(std::move(entries));
     }
 
@@ -163,6 +209,10 @@ TextCatalogue::Loaded TextCatalogue::load(const std::filesystem::path& root) {
             if (it == all[k].end()) {
                 result.errors.push_back((root / other).string() + ": no text for " + in_quotes(id) + " (" + entry.file +
                                         " has one)");
+            } else if (it->second.forms.empty() != entry.forms.empty()) {
+                result.errors.push_back(it->second.file + ": " + in_quotes(id) + ": " +
+                                        (it->second.forms.empty() ? "one text" : "plural forms") + ", but " +
+                                        entry.file + " has " + (entry.forms.empty() ? "one text" : "plural forms"));
             } else if (it->second.placeholders != entry.placeholders) {
                 result.errors.push_back(it->second.file + ": " + in_quotes(id) + ": placeholders " +
                                         join(it->second.placeholders) + ", but " + entry.file + " has " +
@@ -176,7 +226,7 @@ TextCatalogue::Loaded TextCatalogue::load(const std::filesystem::path& root) {
 
     for (LanguageEntries& entries : all) {
         Texts texts;
-        for (auto& [id, entry] : entries) texts.emplace(id, std::move(entry.text));
+        for (auto& [id, entry] : entries) texts.emplace(id, Text{std::move(entry.text), std::move(entry.forms)});
         result.catalogue.texts_.push_back(std::move(texts));
     }
     result.catalogue.set_language("en");
@@ -194,9 +244,15 @@ std::string_view TextCatalogue::language() const {
     return current_ < languages_.size() ? std::string_view(languages_[current_]) : std::string_view();
 }
 
-const TextCatalogue::Texts* TextCatalogue::texts_of(std::string_view language) const {
-    const auto it = std::find(languages_.begin(), languages_.end(), language);
-    return it == languages_.end() ? nullptr : &texts_[static_cast<std::size_t>(it - languages_.begin())];
+std::size_t TextCatalogue::index_of(std::string_view language) const {
+    return static_cast<std::size_t>(std::find(languages_.begin(), languages_.end(), language) - languages_.begin());
+}
+
+const TextCatalogue::Text* TextCatalogue::find(std::string_view language, std::string_view id) const {
+    const std::size_t k = index_of(language);
+    if (k >= texts_.size()) return nullptr;
+    const auto it = texts_[k].find(id);
+    return it == texts_[k].end() ? nullptr : &it->second;
 }
 
 void TextCatalogue::note_missing(std::string_view what) const {
@@ -205,10 +261,24 @@ void TextCatalogue::note_missing(std::string_view what) const {
 }
 
 std::optional<std::string_view> TextCatalogue::find_in(std::string_view language, std::string_view id) const {
-    if (const Texts* texts = texts_of(language)) {
-        if (const auto it = texts->find(id); it != texts->end()) return std::string_view(it->second);
-    }
+    if (const Text* t = find(language, id)) return std::string_view(t->text);
     return std::nullopt;
+}
+
+bool TextCatalogue::is_plural(std::string_view id) const {
+    const Text* t = find(language(), id);
+    return t && !t->forms.empty();
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> TextCatalogue::plural_forms_in(std::string_view language,
+                                                                                          std::string_view id) const {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    const Text* t = find(language, id);
+    const std::size_t k = index_of(language);
+    if (!t || k >= rules_.size() || !rules_[k]) return out;
+    for (std::size_t i = 0; i < t->forms.size() && i < rules_[k]->forms.size(); ++i)
+        out.emplace_back(plural_form_name(rules_[k]->forms[i]), t->forms[i]);
+    return out;
 }
 
 std::string_view TextCatalogue::text_in(std::string_view language, std::string_view id) const {
@@ -219,24 +289,43 @@ std::string_view TextCatalogue::text_in(std::string_view language, std::string_v
 
 std::string_view TextCatalogue::text(std::string_view id) const { return text_in(language(), id); }
 
-bool TextCatalogue::has(std::string_view id) const {
-    const Texts* texts = texts_of(language());
-    return texts && texts->contains(id);
+bool TextCatalogue::has(std::string_view id) const { return find(language(), id) != nullptr; }
+
+std::string_view TextCatalogue::pick(std::string_view language, std::string_view id,
+                                     std::initializer_list<TextArg> args) const {
+    const Text* t = find(language, id);
+    if (!t) {
+        note_missing(id);
+        return id;
+    }
+    if (t->forms.empty()) return t->text;
+    std::optional<std::int64_t> count;
+    for (const TextArg& a : args)
+        if (a.name() == "count") count = a.number();
+    const PluralRule* rule = rules_[index_of(language)];
+    if (!count || !rule) {
+        // Its {count} then shows as written, and is noted as missing by fill.
+        return t->text;
+    }
+    const PluralForm form = rule->choose(*count);
+    for (std::size_t i = 0; i < rule->forms.size() && i < t->forms.size(); ++i)
+        if (rule->forms[i] == form) return t->forms[i];
+    return t->text;
 }
 
 void TextCatalogue::format_to(std::string& out, std::string_view id, std::initializer_list<TextArg> args) const {
-    fill(out, id, text(id), args);
+    fill(out, id, pick(language(), id, args), args);
 }
 
 void TextCatalogue::format_to(std::string& out, std::string_view language, std::string_view id,
                               std::initializer_list<TextArg> args) const {
-    fill(out, id, text_in(language, id), args);
+    fill(out, id, pick(language, id, args), args);
 }
 
 std::string TextCatalogue::format_in(std::string_view language, std::string_view id,
                                      std::initializer_list<TextArg> args) const {
     std::string out;
-    fill(out, id, text_in(language, id), args);
+    fill(out, id, pick(language, id, args), args);
     return out;
 }
 
@@ -274,8 +363,8 @@ std::string TextCatalogue::format(std::string_view id, std::initializer_list<Tex
 
 std::vector<std::string> TextCatalogue::ids(std::string_view language) const {
     std::vector<std::string> out;
-    if (const Texts* texts = texts_of(language))
-        for (const auto& [id, text] : *texts) out.push_back(id);
+    if (const std::size_t k = index_of(language); k < texts_.size())
+        for (const auto& [id, text] : texts_[k]) out.push_back(id);
     return out;
 }
 

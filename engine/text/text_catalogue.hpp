@@ -6,6 +6,15 @@
 // take values through named placeholders: "{price} money". Every language
 // must hold the same ids with the same placeholders, and no id may be
 // defined twice; a folder that breaks either does not load.
+//
+// A text that shows a count is a plural entry: an object of the language's
+// plural forms (engine/text/plural_rules.hpp), each taking {count}:
+//   en: "ads.wait": {"one": "Wait {count} second", "other": "Wait {count} seconds"}
+//   ru: "ads.wait": {"one": "... {count} секунду", "few": "... {count} секунды", "many": "... {count} секунд"}
+// The {count} value given to format() picks the form by the language's rules.
+//
+// Adding a language is adding its folder (`texts/de/`, every id translated);
+// the game lists the languages players can choose in game/world/game_language.
 #include <array>
 #include <concepts>
 #include <cstdint>
@@ -16,11 +25,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talmesa {
 
 class Engine;
+struct PluralRule;
 
 // One value for a {name} placeholder: text, or a whole number written out.
 // A number's digits live inside, so a copy stays whole.
@@ -35,11 +46,14 @@ public:
     }
     std::string_view name() const { return name_; }
     std::string_view value() const { return digits_len_ ? std::string_view(digits_.data(), digits_len_) : value_; }
+    // The whole number given, or nothing for text.
+    std::optional<std::int64_t> number() const { return digits_len_ ? std::optional(number_) : std::nullopt; }
 
 private:
     void set_number(std::int64_t v);
     std::string_view name_;
     std::string_view value_;
+    std::int64_t number_ = 0;
     std::array<char, 24> digits_{};
     std::size_t digits_len_ = 0;
 };
@@ -65,10 +79,18 @@ public:
     std::string_view text_in(std::string_view language, std::string_view id) const;
     bool has(std::string_view id) const;
     // The text of `id` in `language`, or nothing (and nothing remembered) when it has none.
+    // A plural entry answers with its last form (English "other", Russian "many").
     std::optional<std::string_view> find_in(std::string_view language, std::string_view id) const;
+    // Whether `id` is a plural entry (in every language alike, or it would not have loaded).
+    bool is_plural(std::string_view id) const;
+    // The forms of a plural entry in `language` as (form name, text), in the
+    // order of the language's rule; empty for a plain text or no such id.
+    std::vector<std::pair<std::string_view, std::string_view>> plural_forms_in(std::string_view language,
+                                                                               std::string_view id) const;
 
-    // The text of `id` with its placeholders filled. `out` is overwritten and
-    // keeps its buffer, so a label rewritten every frame allocates nothing once warm.
+    // The text of `id` with its placeholders filled; for a plural entry, the
+    // form the {count} value takes. `out` is overwritten and keeps its buffer,
+    // so a label rewritten every frame allocates nothing once warm.
     void format_to(std::string& out, std::string_view id, std::initializer_list<TextArg> args) const;
     void format_to(std::string& out, std::string_view language, std::string_view id,
                    std::initializer_list<TextArg> args) const;
@@ -84,13 +106,21 @@ public:
     static const TextCatalogue& of(const Engine& engine);
 
 private:
-    using Texts = std::map<std::string, std::string, std::less<>>;
-    const Texts* texts_of(std::string_view language) const;
+    struct Text {
+        std::string text;                // a plain text; a plural entry's last form
+        std::vector<std::string> forms;  // a plural entry's forms, in its language's rule order
+    };
+    using Texts = std::map<std::string, Text, std::less<>>;
+    std::size_t index_of(std::string_view language) const;  // languages_.size() when not loaded
+    const Text* find(std::string_view language, std::string_view id) const;
     void note_missing(std::string_view what) const;
+    // The text to fill for `id`: the form {count} picks for a plural entry.
+    std::string_view pick(std::string_view language, std::string_view id, std::initializer_list<TextArg> args) const;
     void fill(std::string& out, std::string_view id, std::string_view text, std::initializer_list<TextArg> args) const;
 
     std::vector<std::string> languages_;
-    std::vector<Texts> texts_;  // parallel to languages_
+    std::vector<Texts> texts_;               // parallel to languages_
+    std::vector<const PluralRule*> rules_;   // parallel to languages_; null for a language the rules do not know
     std::size_t current_ = 0;
     mutable std::set<std::string, std::less<>> missing_;
 };

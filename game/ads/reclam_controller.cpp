@@ -49,7 +49,7 @@ void reclam_controller::update() {
     const std::string_view language = russian() ? "ru" : "en";
     if (const Nanos left_ns = timer(); left_ns > 0) {
         const Nanos left = (left_ns + kSecond - 1) / kSecond;
-        texts.format_to(label_, language, "ads.button.wait", {{"seconds", left}});
+        texts.format_to(label_, language, "ads.button.wait", {{"count", left}});
     } else {
         const bool ready = ads && ads->is_ready();
         label_ = texts.text_in(language, ready ? "ads.button.watch" : "ads.button.no_internet");

@@ -1,13 +1,22 @@
 #include "game/world/game_language.hpp"
 
+#include <array>
+
 #include "engine/core/engine.hpp"
 #include "engine/text/text_catalogue.hpp"
 
 namespace talmesa {
 
+namespace {
+// By stored number: never reorder, only add at the end.
+constexpr std::array<std::string_view, 2> kLanguages{"en", "ru"};
+}  // namespace
+
+std::span<const std::string_view> game_languages() { return kLanguages; }
+
 std::string_view language_code(float language_nomber) {
-    if (language_nomber == 1.0f) return "ru";
-    if (language_nomber == 0.0f) return "en";
+    for (std::size_t i = 0; i < kLanguages.size(); ++i)
+        if (language_nomber == static_cast<float>(i)) return kLanguages[i];
     return {};
 }
 

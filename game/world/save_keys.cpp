@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "engine/prefs/pref_store.hpp"
+#include "game/world/game_language.hpp"
 
 namespace talmesa {
 
@@ -92,6 +94,10 @@ float language_number_for_device(std::string_view device_language) {
         if (c == '_' || c == '-' || c == '.' || c == '@') break;
         code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     }
+    // A device in one of the game's own languages gets it.
+    const std::span<const std::string_view> own = game_languages();
+    if (const auto it = std::find(own.begin(), own.end(), code); it != own.end())
+        return static_cast<float>(it - own.begin());
     constexpr std::array<std::string_view, 4> kRussianReaders{"ru", "be", "ro", "uk"};
     return std::find(kRussianReaders.begin(), kRussianReaders.end(), code) != kRussianReaders.end() ? 1.0f : 0.0f;
 }

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 
 #include "engine/services/app_settings.hpp"
+#include "engine/text/plural_rules.hpp"
+#include "game/world/game_language.hpp"
 #include "tests/e2e/run_binary.hpp"
 #include "tests/engine/platform/temp_dir.hpp"
 
@@ -56,7 +62,7 @@ TEST(TextCatalogueLoad, RefusesABrokenCatalogueNamingFileAndPlace) {
          {"en/a.json: top level: expected an object"}},
         {"a value that is not text",
          {{"en", {{"a.json", R"({"a.x": 3})"}}}},
-         {"en/a.json: \"a.x\": expected text, found number"}},
+         {"en/a.json: \"a.x\": expected text or an object of plural forms, found number"}},
         {"an id twice in one file",
          {{"en", {{"a.json", R"({"a.x": "one", "a.x": "two"})"}}}},
          {"en/a.json: \"a.x\" is defined twice"}},
@@ -84,6 +90,25 @@ TEST(TextCatalogueLoad, RefusesABrokenCatalogueNamingFileAndPlace) {
         {"text that is not UTF-8",
          {{"en", {{"a.json", "{\"a.x\": \"\xff\xfe\"}"}}}},
          {"en/a.json: ", "line 1"}},
+        {"a plural entry without a form its language needs",
+         {{"ru", {{"a.json", R"({"a.n": {"one": "{count} монета", "few": "{count} монеты"}})"}}}},
+         {"ru/a.json: \"a.n\": no \"many\" form (ru needs one, few, many)"}},
+        {"a form the language does not have",
+         {{"en", {{"a.json", R"({"a.n": {"one": "{count} coin", "few": "{count} coins", "other": "{count} coins"}})"}}}},
+         {"en/a.json: \"a.n\": \"few\" is not a plural form of en (its forms: one, other)"}},
+        {"a form that does not show its count",
+         {{"en", {{"a.json", R"({"a.n": {"one": "a coin", "other": "{count} coins"}})"}}}},
+         {"en/a.json: \"a.n\": form \"one\" does not show its {count}"}},
+        {"a form that is not text",
+         {{"en", {{"a.json", R"({"a.n": {"one": 1, "other": "{count} coins"}})"}}}},
+         {"en/a.json: \"a.n\": form \"one\": expected text, found number"}},
+        {"plural in one language, one text in the other",
+         {{"en", {{"a.json", R"({"a.n": {"one": "{count} coin", "other": "{count} coins"}})"}}},
+          {"ru", {{"a.json", R"({"a.n": "{count} монет"})"}}}},
+         {"ru/a.json: \"a.n\": one text, but ", "en/a.json has plural forms"}},
+        {"plural forms in a language without known rules",
+         {{"xx", {{"a.json", R"({"a.n": {"one": "{count}", "other": "{count}"}})"}}}},
+         {"xx/a.json: \"a.n\": plural forms, but no plural rules are known for \"xx\""}},
         {"a language folder without files",
          {{"en", {{"a.json", R"({"a.x": "x"})"}}}, {"ru", {{"notes.txt", "later"}}}},
          {"ru: no .json files"}},
@@ -146,6 +171,89 @@ TEST(TextCatalogueLookup, FillsPlaceholdersByName) {
     EXPECT_EQ(out.data(), buffer);
 }
 
+// The forms by the CLDR rules: English one/other, Russian one/few/many, and
+// the languages a third translation would most likely be.
+TEST(TextPluralRules, EachCountTakesItsLanguagesForm) {
+    struct Case {
+        const char* language;
+        std::vector<std::pair<std::int64_t, const char*>> counts;  // count -> form
+    };
+    const std::vector<Case> cases = {
+        {"en", {{0, "other"}, {1, "one"}, {2, "other"}, {11, "other"}, {21, "other"}, {-1, "one"}}},
+        {"ru", {{0, "many"}, {1, "one"}, {2, "few"}, {4, "few"}, {5, "many"}, {11, "many"}, {12, "many"},
+                {14, "many"}, {21, "one"}, {22, "few"}, {25, "many"}, {101, "one"}, {111, "many"}, {112, "many"},
+                {1001, "one"}, {-3, "few"}, {std::numeric_limits<std::int64_t>::min(), "many"}}},
+        {"uk", {{1, "one"}, {3, "few"}, {11, "many"}}},
+        {"pl", {{1, "one"}, {2, "few"}, {5, "many"}, {21, "many"}, {22, "few"}}},
+        {"cs", {{1, "one"}, {3, "few"}, {5, "other"}, {22, "other"}}},
+        {"fr", {{0, "one"}, {1, "one"}, {2, "other"}, {1000000, "many"}}},
+        {"de", {{1, "one"}, {0, "other"}}},
+        {"ja", {{1, "other"}, {2, "other"}}},
+    };
+    for (const Case& c : cases) {
+        const PluralRule* rule = plural_rule(c.language);
+        ASSERT_NE(rule, nullptr) << c.language;
+        for (const auto& [n, form] : c.counts) {
+            const PluralForm chosen = rule->choose(n);
+            EXPECT_EQ(plural_form_name(chosen), form) << c.language << " " << n;
+            EXPECT_NE(std::find(rule->forms.begin(), rule->forms.end(), chosen), rule->forms.end())
+                << c.language << " " << n << ": a form the language lists";
+        }
+    }
+    EXPECT_EQ(plural_rule("xx"), nullptr);
+}
+
+TEST(TextCatalogueLookup, APluralEntryTakesTheFormItsCountNeeds) {
+    TextCatalogue::Loaded loaded = load({
+        {"en", {{"a.json", R"({"a.coins": {"one": "{count} coin in {place}", "other": "{count} coins in {place}"}})"}}},
+        {"ru", {{"a.json", R"({"a.coins": {"one": "{count} монета: {place}", "few": "{count} монеты: {place}",
+                              "many": "{count} монет: {place}"}})"}}},
+    });
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    TextCatalogue& texts = loaded.catalogue;
+    EXPECT_TRUE(texts.is_plural("a.coins"));
+    EXPECT_EQ(texts.format("a.coins", {{"count", 1}, {"place", "the park"}}), "1 coin in the park");
+    EXPECT_EQ(texts.format("a.coins", {{"place", "the park"}, {"count", 21}}), "21 coins in the park");
+    const std::vector<std::pair<int, std::string>> russian = {
+        {1, "1 монета: парк"}, {3, "3 монеты: парк"}, {5, "5 монет: парк"}, {11, "11 монет: парк"},
+        {21, "21 монета: парк"}, {24, "24 монеты: парк"}, {0, "0 монет: парк"}};
+    for (const auto& [n, expected] : russian)
+        EXPECT_EQ(texts.format_in("ru", "a.coins", {{"count", n}, {"place", "парк"}}), expected);
+    EXPECT_TRUE(texts.missing().empty());
+
+    const auto forms = texts.plural_forms_in("ru", "a.coins");
+    ASSERT_EQ(forms.size(), 3u);
+    EXPECT_EQ(forms[1].first, "few");
+    EXPECT_EQ(forms[1].second, "{count} монеты: {place}");
+
+    // Without a count the last form shows, with its gap showing and remembered.
+    EXPECT_EQ(texts.format("a.coins", {{"place", "x"}}), "{count} coins in x");
+    EXPECT_EQ(texts.missing().count("a.coins {count}"), 1u);
+
+    // A countdown rewritten every frame still keeps its buffer.
+    std::string out;
+    texts.format_to(out, "ru", "a.coins", {{"count", 123456}, {"place", "набережная"}});
+    const char* buffer = out.data();
+    texts.format_to(out, "ru", "a.coins", {{"count", 2}, {"place", "парк"}});
+    EXPECT_EQ(out, "2 монеты: парк");
+    EXPECT_EQ(out.data(), buffer);
+}
+
+// A third language is its folder and nothing else in the catalogue: here a
+// copy of the English texts as "de" loads beside the game's two and takes
+// German plural forms.
+TEST(TextCatalogueGame, AThirdLanguageIsOneMoreFolder) {
+    const TempDir dir;
+    std::filesystem::copy(content_data_dir() / "texts", dir / "texts", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(dir / "texts/en", dir / "texts/de", std::filesystem::copy_options::recursive);
+    TextCatalogue::Loaded loaded = TextCatalogue::load(dir / "texts");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded.catalogue.languages(), (std::vector<std::string>{"de", "en", "ru"}));
+    ASSERT_TRUE(loaded.catalogue.set_language("de"));
+    EXPECT_EQ(loaded.catalogue.format("ads.button.wait", {{"count", 1}}), "Wait 1 second");
+    EXPECT_EQ(loaded.catalogue.format("ads.button.wait", {{"count", 2}}), "Wait 2 seconds");
+}
+
 TEST(TextCatalogueLookup, AnEngineWithoutACatalogueAnswersWithIds) {
     // The stand-in for engines that were given none (small test fixtures).
     const TextCatalogue empty;
@@ -162,8 +270,47 @@ TEST(TextCatalogueGame, TheGamesTextsLoadInEnglishAndRussianWithTheSameIds) {
     EXPECT_EQ(texts.languages(), (std::vector<std::string>{"en", "ru"}));
     EXPECT_EQ(texts.ids("en"), texts.ids("ru"));
     EXPECT_GT(texts.ids("en").size(), 50u) << "the garage, the menu, the services and the places at least";
-    for (const std::string& id : texts.ids("ru"))
-        EXPECT_FALSE(texts.find_in("ru", id)->empty()) << id << " is empty in Russian";
+    int plurals = 0;
+    for (const std::string& language : texts.languages()) {
+        const PluralRule* rule = plural_rule(language);
+        for (const std::string& id : texts.ids(language)) {
+            EXPECT_FALSE(texts.find_in(language, id)->empty()) << id << " is empty in " << language;
+            const auto forms = texts.plural_forms_in(language, id);
+            if (forms.empty()) continue;
+            ++plurals;
+            ASSERT_NE(rule, nullptr) << language;
+            EXPECT_EQ(forms.size(), rule->forms.size()) << id << " in " << language;
+            for (const auto& [form, text] : forms) EXPECT_FALSE(text.empty()) << id << " " << form << " in " << language;
+        }
+    }
+    EXPECT_GE(plurals, 4) << "the countdowns on the advert button and in the advert, in both languages";
+
+    // Every folder is a language players can choose, by its stored number, and back.
+    const std::span<const std::string_view> choosable = game_languages();
+    ASSERT_EQ(choosable.size(), texts.languages().size());
+    for (std::size_t i = 0; i < choosable.size(); ++i) {
+        EXPECT_NE(std::find(texts.languages().begin(), texts.languages().end(), choosable[i]), texts.languages().end())
+            << choosable[i] << " has no folder of texts";
+        EXPECT_EQ(language_code(static_cast<float>(i)), choosable[i]);
+    }
+    EXPECT_EQ(language_code(0.0f), "en") << "the stored numbers keep their meaning";
+    EXPECT_EQ(language_code(1.0f), "ru");
+    EXPECT_EQ(language_code(0.5f), "");
+}
+
+// The counts the game shows read right in Russian: 1 секунду, 3 секунды, 5 секунд, 21 секунду.
+TEST(TextCatalogueGame, CountdownsTakeTheirRussianForms) {
+    const TextCatalogue::Loaded loaded = TextCatalogue::load(content_data_dir() / "texts");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const TextCatalogue& texts = loaded.catalogue;
+    const std::vector<std::pair<int, std::string>> cases = {
+        {1, "Ждите 1 секунду"}, {3, "Ждите 3 секунды"}, {5, "Ждите 5 секунд"},
+        {12, "Ждите 12 секунд"}, {21, "Ждите 21 секунду"}, {22, "Ждите 22 секунды"}};
+    for (const auto& [n, expected] : cases)
+        EXPECT_EQ(texts.format_in("ru", "ads.button.wait", {{"count", n}}), expected);
+    EXPECT_EQ(texts.format_in("ru", "services.advert.reward_in", {{"count", 4}}), "Награда через 4 секунды");
+    EXPECT_EQ(texts.format_in("en", "services.advert.reward_in", {{"count", 1}}), "Reward in 1 second");
+    EXPECT_EQ(texts.format_in("en", "services.advert.reward_in", {{"count", 15}}), "Reward in 15 seconds");
 }
 
 // The first code point of a UTF-8 text (0 for an empty one).

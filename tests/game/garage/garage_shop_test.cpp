@@ -150,7 +150,7 @@ TEST(GarageAdvert, OnlyAnAdvertWatchedToTheEndPaysAndStartsTheCoolDown) {
         const char* notice;  // null: no notice
     };
     const std::vector<Case> cases = {
-        {"watched to the end", true, AdOutcome::finished, 500, "Wait: 20", nullptr},
+        {"watched to the end", true, AdOutcome::finished, 500, "Wait 20 seconds", nullptr},
         {"skipped", true, AdOutcome::skipped, 100, "Whatch ad", "ads.notice.skipped"},
         {"failed", true, AdOutcome::failed, 100, "Whatch ad", "ads.notice.failed"},
         {"no advert ready", false, AdOutcome::finished, 100, "No internet", "ads.notice.unavailable"},
@@ -188,11 +188,11 @@ TEST(GarageAdvert, TheCoolDownEndsOnTheFrameThatReachesTwentySeconds) {
     shop.h.step();
     const Nanos rewarded_at = shop.h.engine().clock().time_ns();
     ASSERT_EQ(Garage_controller::moneys, 400);
-    EXPECT_EQ(shop.advert_label(), "Wait: 20");
+    EXPECT_EQ(shop.advert_label(), "Wait 20 seconds");
     // 20 s of 1/60 s frames is 1200 frames (1200 x 16666667 ns reaches it, 1199 do not).
     shop.h.step(1199);
     ASSERT_LT(shop.h.engine().clock().time_ns() - rewarded_at, to_nanos(20.0));
-    EXPECT_EQ(shop.advert_label(), "Wait: 1");
+    EXPECT_EQ(shop.advert_label(), "Wait 1 second");
     shop.h.step();
     ASSERT_GE(shop.h.engine().clock().time_ns() - rewarded_at, to_nanos(20.0));
     EXPECT_EQ(shop.advert_label(), "Whatch ad");
@@ -215,12 +215,12 @@ TEST(GarageAdvert, RequestsDuringTheCoolDownAreDroppedExceptInItsLastHalfSecond)
     const Nanos left = garage_left(shop);
     ASSERT_GT(left, 0);
     ASSERT_LT(left, to_nanos(0.5));
-    EXPECT_EQ(shop.advert_label(), "Wait: 1");
+    EXPECT_EQ(shop.advert_label(), "Wait 1 second");
     shop.tap("button_shop_slot1");
     shop.h.step();
     EXPECT_EQ(Garage_controller::moneys, 800);
     EXPECT_GT(garage_left(shop), to_nanos(20.0) - to_nanos(Harness::kFrame));
-    EXPECT_EQ(shop.advert_label(), "Wait: 21");
+    EXPECT_EQ(shop.advert_label(), "Wait 21 seconds");
 }
 
 TEST(GarageAdvert, ARequestFromBeforeTheCityStartedIsNeverServed) {
@@ -246,7 +246,7 @@ TEST(GarageAdvert, TheLabelFollowsTheLanguageAndTheServicesReadiness) {
     shop.open_shop();
     shop.tap("button_shop_slot1");
     shop.h.step();
-    EXPECT_EQ(shop.advert_label(), "Ждите: 20");
+    EXPECT_EQ(shop.advert_label(), "Ждите 20 секунд");
 }
 
 }  // namespace

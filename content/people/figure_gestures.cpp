@@ -351,8 +351,8 @@ void FigureAnimation::refuse_arm(BodyPose& pose, float w) const {
     BodyPose target = pose;
     // "No, no": the forearm up before the chest, wagged side to side, and the head shaken.
     const float wag = std::sin(kTwoPi * 2.6f * time_);
-    target.arm[kRight].upper = swing(0.55f) * abduct(0.2f, kRight);
-    target.arm[kRight].lower = glm::angleAxis(0.45f * wag, glm::vec3(0, 0, 1)) * swing(1.75f);
+    target.arm[kRight].upper = swing(0.95f) * abduct(0.3f, kRight);
+    target.arm[kRight].lower = glm::angleAxis(0.6f * wag, glm::vec3(0, 0, 1)) * swing(1.45f);
     target.arm[kRight].hand = glm::quat(1, 0, 0, 0);
     target.head = pose.head * turn(0.35f * std::sin(kTwoPi * 1.9f * time_));
     blend_arm(pose, target, kRight, w);

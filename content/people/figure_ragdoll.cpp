@@ -40,7 +40,7 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
     pelvis.center = {0.0f, 0.03f, 0.0f};
     pelvis.radius = p.hip_half_width * 0.85f;
     pelvis.mass = 11.0f;
-    pelvis.launch = 0.9f;
+    pelvis.launch = 1.15f;
     b.push_back(pelvis);  // 0
 
     RagdollBone spine;
@@ -50,7 +50,7 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
     spine.length = std::max(0.05f, p.torso_length - 2.0f * spine.radius);
     spine.center = {0.0f, 0.5f * p.torso_length, 0.0f};
     spine.mass = 22.0f;
-    spine.launch = 0.7f;
+    spine.launch = 1.05f;
     spine.axes = along_up();
     spine.swing_y = 0.5f;
     spine.swing_z = 0.5f;
@@ -63,7 +63,7 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
     head.radius = 0.5f * p.head_height;
     head.center = {0.0f, 0.45f * p.head_height, 0.01f};
     head.mass = 5.0f;
-    head.launch = 0.55f;
+    head.launch = 0.95f;
     head.axes = along_up();
     head.swing_y = 0.6f;
     head.swing_z = 0.6f;
@@ -79,7 +79,7 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
         upper.length = std::max(0.02f, p.upper_arm - 2.0f * upper.radius);
         upper.center = {0.0f, -0.5f * p.upper_arm, 0.0f};
         upper.mass = 2.0f;
-        upper.launch = 0.65f;
+        upper.launch = 1.0f;
         // The cone's middle out to the side and down: arms go up and out far
         // more than across the chest.
         upper.axes = abduct(0.7f, side) * along_down();
@@ -97,7 +97,7 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
         lower.length = std::max(0.02f, reach - 2.0f * lower.radius);
         lower.center = {0.0f, -0.5f * reach, 0.0f};
         lower.mass = 1.5f;
-        lower.launch = 0.6f;
+        lower.launch = 1.0f;
         lower.kind = RagdollJointKind::hinge;
         lower.axes = hinge_across();
         // The elbow folds the forearm forward (negative about the joint's x), never back.
@@ -115,7 +115,7 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
         upper.length = std::max(0.02f, p.upper_leg - 2.0f * upper.radius);
         upper.center = {0.0f, -0.5f * p.upper_leg, 0.0f};
         upper.mass = 8.0f;
-        upper.launch = 1.0f;
+        upper.launch = 1.3f;
         // Thighs lift forward a long way and hardly back: the cone leans forward.
         upper.axes = swing(0.7f) * along_down();
         upper.swing_y = 1.0f;
@@ -132,7 +132,7 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
         lower.length = std::max(0.02f, reach - 2.0f * lower.radius);
         lower.center = {0.0f, -0.5f * reach, 0.02f};
         lower.mass = 4.0f;
-        lower.launch = 1.0f;
+        lower.launch = 1.3f;
         lower.kind = RagdollJointKind::hinge;
         lower.axes = hinge_across();
         // The knee folds the shin back (positive about the joint's x), never forward.
@@ -140,8 +140,10 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
         lower.high = 2.3f;
         b.push_back(lower);
     }
-    // Hit by a car, a body is lifted as well as thrown.
-    ragdoll.lift = 0.25f;
+    // Hit by a car, a body is lifted as well as thrown, a little faster than
+    // the car (which brakes, or not), the legs fastest: it goes over
+    // backwards, head toward the bonnet, and lands ahead.
+    ragdoll.lift = 0.3f;
     return ragdoll;
 }
 

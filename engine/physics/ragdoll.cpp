@@ -18,9 +18,9 @@ namespace {
 
 // Limp, not floppy: enough damping that a body thrown down comes to rest in
 // a second or two instead of rocking on the pavement.
-constexpr btScalar kLinearDamping = 0.05f;
+constexpr btScalar kLinearDamping = 0.1f;
 constexpr btScalar kAngularDamping = 0.85f;
-constexpr btScalar kFriction = 0.8f;
+constexpr btScalar kFriction = 1.2f;
 constexpr btScalar kRollingFriction = 0.05f;
 constexpr btScalar kSleepLinear = 0.5f;
 constexpr btScalar kSleepAngular = 0.8f;

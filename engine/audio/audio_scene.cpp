@@ -44,7 +44,7 @@ AudioListener* AudioScene::active_listener() const {
 }
 
 void AudioScene::begin_frame() {
-    audio().set_held(scene_.engine().paused());
+    audio().set_held(scene_.engine().held());
     audio().begin_frame(scene_.engine().clock().time_ns());
 }
 

@@ -63,7 +63,7 @@ void keep_running_while_paused(GameObject& root) {
 
 void Engine::step_ns(Nanos dt) {
     in_frame_ = true;
-    const bool paused = paused_;
+    const bool paused = held();
     clock_.advance(dt, paused);
     if (hooks_) hooks_->begin_frame(*this);
     run_posted();

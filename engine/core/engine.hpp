@@ -87,6 +87,10 @@ public:
     // focus or was minimised, and when it is back.
     void set_app_focused(bool focused) { app_focused_ = focused; }
     bool app_focused() const { return app_focused_; }
+    // Game time and sound stand still: paused, or, where pausing is allowed,
+    // the window has lost the player (a scene with no pause panel, the menu,
+    // holds too; one with it pauses itself).
+    bool held() const { return paused_ || (pausing_allowed_ && !app_focused_); }
 
     // --- what behaviours reach through their scene ---
     Clock& clock() { return clock_; }

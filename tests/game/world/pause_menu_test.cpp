@@ -88,6 +88,30 @@ TEST(PauseMenu, LosingTheWindowPausesAndComingBackResumes) {
     EXPECT_TRUE(c.h.engine().paused());
 }
 
+TEST(PauseMenu, LosingTheWindowOnTheMenuStopsItsTimeAndSound) {
+    // The menu has no pause panel, but its music must not play on behind another window.
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "headless");
+        Harness h;
+        h.engine().set_pausing_allowed(windowed);
+        h.load_scene(scene_numbers::menu);
+        h.step(3);
+        AudioSystem* audio = h.engine().service<AudioSystem>();
+        ASSERT_NE(audio, nullptr);
+        EXPECT_FALSE(audio->held());
+        const Nanos before = h.engine().clock().time_ns();
+        h.engine().set_app_focused(false);
+        h.step(30);
+        EXPECT_EQ(audio->held(), windowed);
+        EXPECT_EQ(h.engine().clock().time_ns() - before, windowed ? 0 : 30 * to_nanos(Harness::kFrame));
+        EXPECT_FALSE(h.engine().paused()) << "nothing the player must undo";
+        h.engine().set_app_focused(true);
+        h.step(10);
+        EXPECT_FALSE(audio->held()) << "back with the player";
+        EXPECT_EQ(h.engine().clock().time_ns() - before, (windowed ? 10 : 40) * to_nanos(Harness::kFrame));
+    }
+}
+
 TEST(PauseMenu, AHeadlessRunNeverPauses) {
     City c(false);
     const Nanos before = c.now();

@@ -14,6 +14,9 @@ namespace talmesa {
 
 namespace {
 constexpr Key kNavKeys[] = {Key::up, Key::down, Key::left, Key::right, Key::enter, Key::tab};
+// The player's own keys a menu holds back too, so nobody walks, jumps or
+// crouches (nor drives) behind it.
+constexpr Key kWalkKeys[] = {Key::w, Key::a, Key::s, Key::d, Key::space, Key::c, Key::left_ctrl};
 constexpr PadButton kNavPads[] = {PadButton::dpad_up, PadButton::dpad_down, PadButton::dpad_left,
                                   PadButton::dpad_right, PadButton::a, PadButton::b};
 
@@ -200,6 +203,7 @@ void UiSystem::navigate(Input& input) {
         if (pad_a) input.claim_pad_button(PadButton::a);
     } else {
         for (const Key k : kNavKeys) input.claim_key(k);
+        for (const Key k : kWalkKeys) input.claim_key(k);
         for (const PadButton b : kNavPads) input.claim_pad_button(b);
         input.claim_left_stick();
     }

@@ -148,5 +148,33 @@ TEST(PauseMenu, TheGarageAndTheMenuFromThePanel) {
     EXPECT_FLOAT_EQ(read(c.h.prefs(), keys::player_posX), x) << "where the player stood is saved";
 }
 
+// Up on the garage's screens, the keys that walk, jump and crouch are the
+// menu's: the player behind it stays where they stood.
+TEST(PauseMenu, NobodyWalksBehindTheGarage) {
+    City c;
+    ASSERT_NE(c.player, nullptr);
+    Input& in = c.h.engine().input();
+    auto moved_holding = [&](Key k) {
+        const glm::vec3 at = c.player->transform().position();
+        in.set_key(k, true);
+        c.h.step(40);
+        in.set_key(k, false);
+        c.h.step(40);
+        return glm::length(c.player->transform().position() - at);
+    };
+    c.h.step(60);  // settled on the ground
+    ASSERT_GT(moved_holding(Key::w), 1.0f) << "W walks in the open city";
+    press(c.h, Key::g);
+    GameObject* garage = nullptr;
+    for (const auto& o : c.h.scene().objects())
+        if (o->name() == "UI_garage") garage = o.get();
+    ASSERT_TRUE(garage && garage->active());
+    c.h.step(30);
+    for (const Key k : {Key::w, Key::a, Key::s, Key::d, Key::space, Key::up}) {
+        SCOPED_TRACE(static_cast<int>(k));
+        EXPECT_LT(moved_holding(k), 0.05f);
+    }
+}
+
 }  // namespace
 }  // namespace talmesa

@@ -316,6 +316,7 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     layer.get_component<Canvas>()->navigable = true;
     out.layer = &layer;
     UI_ratio_size& ratio = scene.create_object("UI_ratio_size").add_component<UI_ratio_size>();
+    ratio.layer = layer.get_component<Canvas>();
     MinimapOffInGarage& minimap_off = layer.add_component<MinimapOffInGarage>();
     if (hud.minimap_camera) minimap_off.minimap_camera = &hud.minimap_camera->game_object();
     g.ui_garage = &layer;
@@ -408,7 +409,8 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     {
         GameObject& s = screen(scene, "ui_tuningpanel", layer);
         g.ui_tuningpanel = &s;
-        add_tuning_screen(scene, s, g, tuning);
+        const TuningFits fits = add_tuning_screen(scene, s, g, tuning);
+        ratio.fitted = {fits.tabs, fits.pages};
         Labelled back = button(scene, "button_back_to_menuupgrades", s, "");
         place(*back.button, anchors::bottom_right, {1.0f, 0.0f}, {-40, 40}, {300, 120});
         g.text_button_back_to_menuupgrades = back.text;

@@ -39,6 +39,8 @@ constexpr glm::vec2 kPageSize{600.0f, 730.0f};
 constexpr float kCardHeight = 130.0f;
 constexpr float kCardGap = 12.0f;
 constexpr glm::vec2 kOptionButton{290.0f, 110.0f};
+// What the garage keeps along the foot of the screen ("to game", "back": 40 up, 120 tall) and a gap.
+constexpr float kBottomButtons = 40.0f + 120.0f + 16.0f;
 
 RectTransform& rect(GameObject& o) { return *o.get_component<RectTransform>(); }
 RectTransform& rect(Component& c) { return rect(c.game_object()); }
@@ -136,9 +138,10 @@ Option option(Scene& scene, GameObject& page, int row, const std::string& button
     return o;
 }
 
-GameObject& page(Scene& scene, GameObject& screen, const char* name) {
-    RectTransform& r = make_rect(scene, name, screen);
-    r.place(anchors::top_right, {1.0f, 1.0f}, {-40.0f, kPageTop}, kPageSize);
+// A page fills the pages' frame, which a wide screen shrinks towards its top right.
+GameObject& page(Scene& scene, GameObject& pages, const char* name) {
+    RectTransform& r = make_rect(scene, name, pages);
+    r.stretch();
     return r.game_object();
 }
 
@@ -187,7 +190,7 @@ void wire_tuning_cars(Upgrade_tuning& t, GameObject& car, GameObject* display_ca
     t.garage_car_stand = stand;
 }
 
-void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, Upgrade_tuning& t) {
+TuningFits add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, Upgrade_tuning& t) {
     const Pictures shared;
     const Engine& engine = scene.engine();
     t.select_text_eng = tuning_text(engine, "tuning.select", false);
@@ -229,11 +232,19 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
         {"button_select_menu_changespoiler", IconKind::spoiler, &t.icon_spoiler_select, &t.text_change_spoiler,
          &g.text_changespoiler, &Upgrade_tuning::button_select_menu_changespoiler},
     };
+    // The tabs in a frame of their own, which a wide screen shrinks towards its top left.
+    const float tabs_height = static_cast<float>(std::size(tabs)) * (kTabSize.y + kTabGap) - kTabGap;
+    RectTransform& tab_frame = make_rect(scene, "tuning_tabs", screen);
+    tab_frame.place(anchors::top_left, {0.0f, 1.0f}, {kTabsLeft, kTabsTop}, {kTabSize.x, tabs_height});
+    RectTransform& pages = make_rect(scene, "tuning_pages", screen);
+    pages.place(anchors::top_right, {1.0f, 1.0f}, {-40.0f, kPageTop}, kPageSize);
+    TuningFits fits;
+    fits.tabs = {&tab_frame.game_object(), -kTabsTop, tabs_height, kBottomButtons};
+    fits.pages = {&pages.game_object(), -kPageTop, kPageSize.y, kBottomButtons};
     for (std::size_t i = 0; i < std::size(tabs); ++i) {
         const Tab& tab = tabs[i];
-        Button& b = make_button(scene, tab.name, screen, "", ui_colors::panel);
-        place(b, anchors::top_left, {0.0f, 1.0f}, {kTabsLeft, kTabsTop - static_cast<float>(i) * (kTabSize.y + kTabGap)},
-              kTabSize);
+        Button& b = make_button(scene, tab.name, tab_frame.game_object(), "", ui_colors::panel);
+        place(b, anchors::top_left, {0.0f, 1.0f}, {0.0f, -static_cast<float>(i) * (kTabSize.y + kTabGap)}, kTabSize);
         UiText& caption = *b.game_object().child("text")->get_component<UiText>();
         caption.font_size = 34;
         caption.bold = true;
@@ -253,7 +264,7 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
 
     // --- wheels ---
     {
-        GameObject& p = page(scene, screen, "Panel_wheelpanels");
+        GameObject& p = page(scene, pages.game_object(), "Panel_wheelpanels");
         t.Panel_wheelpanels = &p;
         const char* names[] = {"button_select_wheel_01", "button_select_wheel_02", "button_select_wheel_03",
                                "button_select_wheel_04", "button_select_wheel_05"};
@@ -283,7 +294,7 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
 
     // --- paint ---
     {
-        GameObject& p = page(scene, screen, "Panel_colorpanels");
+        GameObject& p = page(scene, pages.game_object(), "Panel_colorpanels");
         t.Panel_colorpanels = &p;
         const Picture chip = pictures::paint_chip();
         for (int i = 0; i < Upgrade_tuning::kPaints; ++i) {
@@ -306,7 +317,7 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
 
     // --- window tint ---
     {
-        GameObject& p = page(scene, screen, "Panel_tintedpanels");
+        GameObject& p = page(scene, pages.game_object(), "Panel_tintedpanels");
         t.Panel_tintedpanels = &p;
         for (int i = 0; i < Upgrade_tuning::kTints; ++i) {
             const auto k = static_cast<std::size_t>(i);
@@ -322,7 +333,7 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
 
     // --- suspension ---
     {
-        GameObject& p = page(scene, screen, "Panel_suspenspanels");
+        GameObject& p = page(scene, pages.game_object(), "Panel_suspenspanels");
         t.Panel_suspenspanels = &p;
         for (int i = 0; i < Upgrade_tuning::kSuspensions; ++i) {
             const auto k = static_cast<std::size_t>(i);
@@ -339,7 +350,7 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
 
     // --- spoilers ---
     {
-        GameObject& p = page(scene, screen, "Panel_spoilerpanels");
+        GameObject& p = page(scene, pages.game_object(), "Panel_spoilerpanels");
         t.Panel_spoilerpanels = &p;
         const char* names[] = {"button_select_no_spoiler", "button_select_spoiler_1", "button_select_spoiler_2",
                                "button_select_spoiler_3"};
@@ -366,6 +377,7 @@ void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& g, U
         }
         p.set_active(false);
     }
+    return fits;
 }
 
 }  // namespace talmesa

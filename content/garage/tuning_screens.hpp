@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/garage/UI_ratio_size.hpp"
+
 namespace talmesa {
 
 class Engine;
@@ -20,9 +22,15 @@ class Upgrade_tuning;
 // references stay empty.
 void wire_tuning_cars(Upgrade_tuning& tuning, GameObject& car, GameObject* display_car);
 
+// The frames of the tabs and of the pages, and the height each must fit in.
+struct TuningFits {
+    UI_ratio_size::HeightFit tabs;
+    UI_ratio_size::HeightFit pages;
+};
+
 // Builds the tabs and pages under `screen` (the garage's ui_tuningpanel) and
 // binds them; the tab captions are the garage controller's too, which writes them.
-void add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& garage, Upgrade_tuning& tuning);
+TuningFits add_tuning_screen(Scene& scene, GameObject& screen, Garage_controller& garage, Upgrade_tuning& tuning);
 
 // A tuning text in English or Russian, from the engine's language catalogue.
 std::string tuning_text(const Engine& engine, std::string_view id, bool russian);

@@ -4,6 +4,7 @@
 // larger on squarer tablets. The garage layer is laid out by the screen's
 // width, so a wide screen has less height to spare and a square one more.
 #include <array>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -11,6 +12,8 @@
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
+
+class Canvas;
 
 class UI_ratio_size : public Component {
 public:
@@ -20,6 +23,19 @@ public:
     Handle<GameObject> Panel_DOWN_mainpanel_garage;
     Handle<GameObject> int_shop_panel;
     Handle<GameObject> int_setting_panel;
+
+    // Panels taller than a wide screen leaves them (the tuning tabs and pages):
+    // each is shrunk about its pivot, never grown, to fit between `top` down
+    // from the layer's top and `bottom` up from its foot (reference pixels
+    // of `layer`), clear of the buttons there.
+    struct HeightFit {
+        Handle<GameObject> panel;
+        float top = 0.0f;
+        float height = 0.0f;
+        float bottom = 0.0f;
+    };
+    Handle<Canvas> layer;
+    std::vector<HeightFit> fitted;
 
     float display_ratio = 0.0f;
     float screen_height = 0.0f;

@@ -6,6 +6,7 @@
 #include "content/garage/garage_screens.hpp"
 #include "content/scenes/city_hud.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/garage/UI_ratio_size.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "tests/support/harness.hpp"
@@ -67,6 +68,56 @@ TEST(UiRatioSize, TheGaragePanelsScaleByTheScreensShape) {
             EXPECT_FLOAT_EQ(scale.x, expected.x);
             EXPECT_FLOAT_EQ(scale.y, expected.y);
             EXPECT_FLOAT_EQ(scale.z, 1.0f);
+        }
+    }
+}
+
+// The tuning screen's five tabs and five options stand clear of "to game" and
+// "back" at the foot of the screen and inside it, on every screen shape.
+TEST(UiRatioSize, TheTuningTabsAndOptionsFitAboveTheFootButtons) {
+    const glm::ivec2 screens[] = {{1280, 720}, {1920, 1080}, {2160, 1080}, {2340, 1080}, {2520, 1080}, {1280, 960}, {1920, 1200}};
+    for (const glm::ivec2 screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        Harness h;
+        h.engine().input().set_screen_size(screen);
+        GarageScreens garage;
+        h.load_fixture([&](Scene& s) {
+            const CityHud hud = make_city_hud(s, nullptr);
+            GameObject& car = s.create_object("car");
+            car.add_component<CarController>();
+            GameObject& camera = s.create_object("Main Camera");
+            camera.add_component<Camera>();
+            garage = add_city_garage(s, hud, car, camera, nullptr);
+        });
+        h.step();
+        const UiSystem& ui = h.scene().system<UiSystem>();
+        auto rect_of = [&](const char* name) {
+            GameObject* o = garage.layer->find_descendant(name);
+            EXPECT_NE(o, nullptr) << name;
+            return o ? ui.screen_rect(*o).value_or(UiRect{}) : UiRect{};
+        };
+        auto apart = [](const UiRect& a, const UiRect& b) {
+            return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+        };
+        auto inside = [&](const UiRect& r) {
+            return r.min.x >= 0.0f && r.min.y >= 0.0f && r.max.x <= static_cast<float>(screen.x) &&
+                   r.max.y <= static_cast<float>(screen.y);
+        };
+        const UiRect to_game = rect_of("button_back_to_game");
+        const UiRect back = rect_of("button_back_to_menuupgrades");
+        for (const char* tab : {"button_select_menu_changewheels", "button_select_menu_changecolors",
+                                "button_select_menu_changetinted", "button_select_menu_changesuspens",
+                                "button_select_menu_changespoiler"}) {
+            const UiRect r = rect_of(tab);
+            EXPECT_TRUE(apart(r, to_game)) << tab << " under \"to game\"";
+            EXPECT_TRUE(inside(r)) << tab;
+        }
+        for (const char* option : {"button_select_wheel_01", "button_select_wheel_05"}) {
+            GameObject* o = garage.layer->find_descendant(option);
+            ASSERT_NE(o, nullptr);
+            const UiRect card = ui.screen_rect(*o->parent()).value_or(UiRect{});
+            EXPECT_TRUE(apart(card, back)) << option << " under \"back\"";
+            EXPECT_TRUE(inside(card)) << option;
         }
     }
 }

@@ -101,7 +101,7 @@ TEST(CityProperty, ANewGameMeetsTheRealtorAndBuysTheApartmentWithTheScenesButton
     };
     stand_in_front_of(realtor, 1.6f);
     GameObject& answer = h.get("button_realtor_answer");
-    EXPECT_EQ(answer.child("text")->get_component<UiText>()->text, "Understand");
+    EXPECT_EQ(answer.child("text")->get_component<UiText>()->text, "Got it");
     EXPECT_TRUE(h.get("UI_realtor_dialog").active());
     answer.get_component<Button>()->click();
     h.step();

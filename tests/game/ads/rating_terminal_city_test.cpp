@@ -107,19 +107,19 @@ TEST(RatingTerminal, GreetsByNameAndWalksTheStagesOfTheDialogue) {
         std::vector<const char*> shown, hidden;
     };
     const std::vector<Case> cases = {
-        {"greeting a man", 1, "en", {}, 0, "Hello handsome Max! In this terminal you can rate the game",
+        {"greeting a man", 1, "en", {}, 0, "Hello, handsome Max! In this terminal you can rate the game.",
          {"UI_terminal_display", "button_rating", "button_no"}, {"button_changemind", "button_delete", "UI_display_success"}},
-        {"greeting a woman in Russian", 2, "ru", {}, 0, "Привет красавица Max! В этом терминале ты можешь оценить игру",
+        {"greeting a woman in Russian", 2, "ru", {}, 0, "Привет, красавица Max! В этом терминале ты можешь оценить игру.",
          {"button_rating", "button_no"}, {"button_changemind"}},
         {"no character: the line as built", 0, "en", {}, 0, "", {"button_rating", "button_no"}, {"button_delete"}},
         {"declined", 1, "en", {"button_no"}, 1, "Max! I'm so sorry... Find me again if you change your mind...",
          {"UI_terminal_display", "button_changemind", "button_delete"}, {"button_rating", "button_no"}},
-        {"removed", 1, "en", {"button_no", "button_delete"}, 2, "Goodbye Max! It's your choice, we'll never meet again...",
+        {"removed", 1, "en", {"button_no", "button_delete"}, 2, "Goodbye, Max! It's your choice: we'll never meet again...",
          {}, {"UI_terminal_display", "UI_display_success", "button_changemind", "button_delete"}},
-        {"rated", 1, "en", {"button_rating"}, 3, "Thanks Max! Your opinion is very important to us.",
+        {"rated", 1, "en", {"button_rating"}, 3, "Thanks, Max! Your opinion is very important to us.",
          {"UI_display_success", "button_to_gp"}, {"UI_terminal_display"}},
         {"changed mind", 2, "en", {"button_no", "button_changemind"}, 3,
-         "Thanks Max! Your opinion is very important to us.", {"UI_display_success"}, {"UI_terminal_display"}},
+         "Thanks, Max! Your opinion is very important to us.", {"UI_display_success"}, {"UI_terminal_display"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -43,14 +43,14 @@ TEST(HousesSentenceBuy, GreetsByNameAsTheChosenCharacter) {
         const char* answer;
     };
     const Case cases[] = {
-        {1, 0.0f, "Hello handsome Sasha! I haven't seen you here before, have you recently moved here? Several houses "
-                  "are for sale in our city.", "Understand"},
-        {2, 0.0f, "Hello beauty Sasha! I haven't seen you here before, have you recently moved here? Several houses "
-                  "are for sale in our city.", "Understand"},
-        {1, 1.0f, "Привет красавчик Sasha! Я тебя раньше тут не видел, ты недавно переехал? В нашем городе как раз "
-                  "продается несколько домов.", "Понял"},
-        {2, 1.0f, "Привет красавица Sasha! Я тебя раньше тут не видел, ты недавно переехала? В нашем городе как раз "
-                  "продается несколько домов.", "Поняла"},
+        {1, 0.0f, "Hello, handsome Sasha! I haven't seen you here before: have you just moved here? Several houses "
+                  "are for sale in our city.", "Got it"},
+        {2, 0.0f, "Hello, beautiful Sasha! I haven't seen you here before: have you just moved here? Several houses "
+                  "are for sale in our city.", "Got it"},
+        {1, 1.0f, "Привет, красавчик Sasha! Я тебя раньше тут не видел: ты недавно переехал? В нашем городе как раз "
+                  "продаётся несколько домов.", "Понял"},
+        {2, 1.0f, "Привет, красавица Sasha! Я тебя раньше тут не видел: ты недавно переехала? В нашем городе как раз "
+                  "продаётся несколько домов.", "Поняла"},
         {0, 1.0f, "", ""},
     };
     for (const Case& c : cases) {
@@ -72,8 +72,8 @@ TEST(HousesSentenceBuy, HomesStayHiddenUntilTheAnswerThenShowAndTheRealtorLeaves
     EXPECT_TRUE(g.city.agent_dialog->active_self()) << "the greeting shows near him";
     g.city.agent->ButtonUnderstand();
     EXPECT_EQ(g.city.agent_line->text,
-              "Wait, now I mark them on your map ... That's it, done. I hope you find yourself a decent variant. See "
-              "you again Sasha!");
+              "Wait, I'll mark them on your map... There, done. I hope you find yourself something decent. See you "
+              "again, Sasha!");
     for (const auto& home : g.city.homes) EXPECT_TRUE(home.object->active());
     EXPECT_TRUE(is_set(g.h.prefs(), keys::sentence_buy_house_save));
     EXPECT_TRUE(UIGame_promt::prompt_active && UIGame_promt::prompt_stopactive);
@@ -133,7 +133,7 @@ TEST(HousesSentenceBuy, EveryLoadGivesBackTheOwnedHomesTheirPlatesAndOneIncomeEa
         }
         EXPECT_EQ(g.city.homes[0].plate->text, "House owner: Sasha");
         EXPECT_EQ(g.city.homes[1].plate->text, "Apartment No.57 Owner: Sasha");
-        EXPECT_EQ(g.city.homes[2].plate->text, "Room No.6 Owner Sasha");
+        EXPECT_EQ(g.city.homes[2].plate->text, "Room No.6 Owner: Sasha");
         // Three minutes hold a whole number of every home's period.
         g.h.step_seconds(180.0);
         EXPECT_EQ(Garage_controller::moneys, 3 * c.per_minute);

@@ -151,8 +151,8 @@ TEST(GarageAdvert, OnlyAnAdvertWatchedToTheEndPaysAndStartsTheCoolDown) {
     };
     const std::vector<Case> cases = {
         {"watched to the end", true, AdOutcome::finished, 500, "Wait 20 seconds", nullptr},
-        {"skipped", true, AdOutcome::skipped, 100, "Whatch ad", "ads.notice.skipped"},
-        {"failed", true, AdOutcome::failed, 100, "Whatch ad", "ads.notice.failed"},
+        {"skipped", true, AdOutcome::skipped, 100, "Watch ad", "ads.notice.skipped"},
+        {"failed", true, AdOutcome::failed, 100, "Watch ad", "ads.notice.failed"},
         {"no advert ready", false, AdOutcome::finished, 100, "No internet", "ads.notice.unavailable"},
     };
     for (const Case& c : cases) {
@@ -195,7 +195,7 @@ TEST(GarageAdvert, TheCoolDownEndsOnTheFrameThatReachesTwentySeconds) {
     EXPECT_EQ(shop.advert_label(), "Wait 1 second");
     shop.h.step();
     ASSERT_GE(shop.h.engine().clock().time_ns() - rewarded_at, to_nanos(20.0));
-    EXPECT_EQ(shop.advert_label(), "Whatch ad");
+    EXPECT_EQ(shop.advert_label(), "Watch ad");
 }
 
 TEST(GarageAdvert, RequestsDuringTheCoolDownAreDroppedExceptInItsLastHalfSecond) {
@@ -233,7 +233,7 @@ TEST(GarageAdvert, ARequestFromBeforeTheCityStartedIsNeverServed) {
 TEST(GarageAdvert, TheLabelFollowsTheLanguageAndTheServicesReadiness) {
     Shop shop;
     shop.h.step();
-    EXPECT_EQ(shop.advert_label(), "Whatch ad");
+    EXPECT_EQ(shop.advert_label(), "Watch ad");
     shop.h.ads().ready = false;
     shop.h.step();
     EXPECT_EQ(shop.advert_label(), "No internet");

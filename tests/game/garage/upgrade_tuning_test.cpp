@@ -268,7 +268,7 @@ TEST(TuningScreen, CaptionsAreInThePlayersLanguage) {
         TuningGarage c([](PrefStore& s) { set_flag(s, keys::wheel2_purchased_save); }, language);
         c.open_tuning();
         EXPECT_EQ(c.t->text_wheel_select[1]->text, ru ? "Выбрать" : "Select");
-        EXPECT_EQ(c.t->text_spoiler_select[0]->text, ru ? "Убрать" : "Demount");
+        EXPECT_EQ(c.t->text_spoiler_select[0]->text, ru ? "Убрать" : "Remove");
         EXPECT_EQ(c.t->text_locked_hints[0]->text, tuning_text(c.h.engine(), "tuning.locked", ru));
         EXPECT_NE(c.t->text_locked_hints[0]->text, "tuning.locked");
     }

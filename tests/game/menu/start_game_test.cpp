@@ -174,7 +174,7 @@ TEST(StartGame, NewGameAsksFirstWhenAGameIsSavedAndTheChoiceLeadsBack) {
         EXPECT_EQ(m.shown("UI_confirm_new_game"), c.saved) << "asked only when a game is saved";
         EXPECT_EQ(store.has_key("moneys_save"), c.saved) << "nothing is wiped before the answer";
         if (c.saved) {
-            EXPECT_EQ(m.text("text_confirm_new_game"), "Начать новую игру? Ваш прогресс будет потерян.");
+            EXPECT_EQ(m.text("text_confirm_new_game"), "Начать новую игру? Твой прогресс будет потерян.");
         }
         if (c.answer) m.press(c.answer);
         m.h.step();

@@ -34,10 +34,11 @@ const house_sale::HouseRow* house_sale::row(std::int32_t house) {
     return &kHouses[static_cast<std::size_t>(house - 1)];
 }
 
-std::string price_text(std::int32_t price) {
+std::string price_text(std::int32_t price, bool russian) {
     std::string digits = std::to_string(price);
     const std::size_t first = digits[0] == '-' ? 1 : 0;
-    for (std::size_t i = digits.size(); i > first + 3; i -= 3) digits.insert(i - 3, 1, ',');
+    const char* separator = russian ? "\u00A0" : ",";
+    for (std::size_t i = digits.size(); i > first + 3; i -= 3) digits.insert(i - 3, separator);
     return digits;
 }
 
@@ -109,8 +110,11 @@ void house_sale::on_trigger_stay(GameObject& other) {
         use_language(engine(), language());
         const TextCatalogue& texts = TextCatalogue::of(engine());
         if (Garage_controller::moneys >= mine->price) {
-            // The price never changes: written out once.
-            if (caption_price_.empty()) caption_price_ = price_text(mine->price);
+            // The price never changes: written out once a language.
+            if (caption_price_.empty() || caption_price_language_ != language()) {
+                caption_price_ = price_text(mine->price, language() == 1.0f);
+                caption_price_language_ = language();
+            }
             texts.format_to(caption_, "houses.buy.price", {{"price", caption_price_}});
         } else {
             texts.format_to(caption_, "houses.buy.short", {});

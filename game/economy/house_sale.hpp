@@ -73,9 +73,11 @@ private:
     // Reused, so the caption costs nothing while the player stands there.
     std::string caption_;
     std::string caption_price_;
+    float caption_price_language_ = -1.0f;  // the language caption_price_ is written in
 };
 
-// A price as the captions write it: 10,000.
-std::string price_text(std::int32_t price);
+// A price as the captions write it: 10,000 in English, 10 000 (a no-break
+// space) in Russian, where a comma is the decimal point.
+std::string price_text(std::int32_t price, bool russian = false);
 
 }  // namespace talmesa

@@ -66,7 +66,7 @@ TEST(HouseSale, BuysWithExactlyThePriceAndNotWithOneLess) {
             EXPECT_EQ(read(f.h.prefs(), keys::moneys_save), left) << "the price is kept at once";
             EXPECT_TRUE(UIGame_promt::prompt_stopactive);
             EXPECT_EQ(UIGame_promt::prompt_nomber, row.prompt);
-            EXPECT_EQ(home.line->text, "Great deal, here are your keys. Good by Anya!");
+            EXPECT_EQ(home.line->text, "Great deal, here are your keys. Goodbye, Anya!");
             f.h.step();
             EXPECT_TRUE(f.city.garage->house_income_running(c.house));
             // The volume is off: standing there brings no button back.
@@ -91,7 +91,7 @@ TEST(HouseSale, TheCaptionFollowsTheMoneyAndTheLanguage) {
     EXPECT_EQ(home.caption->text, "Не хватает денег");
     Garage_controller::moneys = 10000;  // a coin while standing there
     f.h.step(2);
-    EXPECT_EQ(home.caption->text, "Купить за 10,000");
+    EXPECT_EQ(home.caption->text, "Купить за 10\u00A0000");
     f.city.walk_off(f.h, PropertyCity::home_at(1) + glm::vec3(0, 2, -5));
     EXPECT_FALSE(home.button->active_self()) << "leaving the volume hides the button";
 }
@@ -111,10 +111,10 @@ TEST(HouseSale, TheSellersLineNamesThePlayerInTheirLanguage) {
         const char* line;
     };
     const Case cases[] = {
-        {0.0f, 2, "I'm glad to see you Anya! City center and excellent transport accessibility. This apartment is being "
-                  "sold for 7000. Every minute you are in the game, it will bring you 60 money."},
-        {1.0f, 3, "Рад тебя видеть Anya! Хм, вариант для не слишком богатых людей мягко говоря, комната в общежитии за "
-                  "4,000. Каждую минуту пока ты в игре она будет приносить тебе 40 денег."},
+        {0.0f, 2, "I'm glad to see you, Anya! The city centre and excellent transport links. This apartment sells for "
+                  "7,000. Every minute you are in the game, it will bring you 60 money."},
+        {1.0f, 3, "Рад тебя видеть, Anya! Хм, это, мягко говоря, вариант для не слишком богатых людей: комната в "
+                  "общежитии за 4\u00A0000. Каждую минуту, пока ты в игре, она будет приносить тебе 40 денег."},
     };
     for (const Case& c : cases) {
         ForSale f(c.language);

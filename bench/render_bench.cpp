@@ -15,13 +15,18 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/people/figure.hpp"
+#include "content/people/pedestrian.hpp"
+#include "content/scenes/city_world.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/prefs/pref_store.hpp"
+#include "engine/core/random.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/composite_renderer.hpp"
 #include "engine/render/gl_api.hpp"
 #include "engine/render/instanced_mesh_renderer.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -243,6 +248,67 @@ void BM_RenderCity(benchmark::State& state) {
     state.SetLabel(std::string(quality_name(static_cast<int>(state.range(0)))));
 }
 BENCHMARK(BM_RenderCity)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 200 passers-by standing 4 to 90 m ahead of the city's camera (near,
+// middle and far ones), drawn through the shared composite meshes (arg 1)
+// or each part on its own (arg 0), on the high level.
+void BM_RenderCityCrowd(benchmark::State& state) {
+    BenchGl gl;
+    std::string error;
+    if (!gl.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CityRun city;
+    if (!city.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Scene& scene = *city.engine.scene();
+    GameObject* cam = scene.find_with_tag("MainCamera");
+    std::shared_ptr<const CityLayout> layout = shared_city_layout(city.log);
+    if (!cam || !layout) {
+        state.SkipWithError("no camera or city");
+        return;
+    }
+    const glm::vec3 eye = cam->transform().position();
+    glm::vec3 f = cam->transform().forward();
+    f.y = 0.0f;
+    f = glm::normalize(f);
+    const glm::vec3 side(f.z, 0.0f, -f.x);
+    Random random(5);
+    for (int i = 0; i < 200; ++i) {
+        const float along = 4.0f + 86.0f * float(i) / 200.0f;
+        const glm::vec3 at = eye + f * along + side * ((random.value() - 0.5f) * along * 0.7f);
+        make_pedestrian(scene, random_wardrobe_look(random), {at.x, sample_surface(*layout, {at.x, at.z}).height, at.z},
+                        random.range(0.0f, 360.0f));
+    }
+    for (int i = 0; i < 10; ++i) city.engine.step(1.0 / 60.0);
+    const bool together = state.range(0) != 0;
+    for (Figure* fig : scene.find_components<Figure>(true))
+        if (auto* c = fig->game_object().get_component<CompositeRenderer>()) c->set_enabled(together);
+    FrameDrawer drawer;
+    if (!drawer.init(city.log)) {
+        state.SkipWithError("renderer init failed");
+        return;
+    }
+    drawer.set_quality(3);
+    drawer.draw(scene, kSize);  // uploads
+    gl.gl().Finish();
+    const double cpu_before = process_cpu_ms();
+    for (auto _ : state) {
+        drawer.draw(scene, kSize);
+        gl.gl().Finish();
+    }
+    state.counters["all_threads_cpu_ms"] =
+        (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const FrameStats st = drawer.stats();
+    state.counters["draw_calls"] = st.draw_calls;
+    state.counters["shadow_calls"] = st.shadow_draw_calls;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+    state.SetLabel(together ? "composite" : "part by part");
+}
+BENCHMARK(BM_RenderCityCrowd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Render2000BoxObjects(benchmark::State& state) { run_frames(state, false); }
 void BM_Render2000InstancedBoxes(benchmark::State& state) { run_frames(state, true); }

@@ -641,7 +641,12 @@ std::shared_ptr<CompositeMesh> FigureAssets::near_composite(Gender gender) {
         PieceList pieces;
         for (const FigureLook& look : looks_of(gender)) {
             std::vector<std::shared_ptr<Mesh>> parts;
-            for (std::size_t i = 0; i < kFigurePartCount; ++i) parts.push_back(mesh(static_cast<FigurePart>(i), look));
+            // The phone and the cup are in a hand only now and then: each
+            // instance would run their vertices hidden the rest of the time,
+            // so they draw on their own when shown.
+            for (std::size_t i = 0; i < kFigurePartCount; ++i)
+                if (const auto part = static_cast<FigurePart>(i); part != FigurePart::phone && part != FigurePart::cup)
+                    parts.push_back(mesh(part, look));
             pieces.add_look(parts);
         }
         c = std::make_shared<CompositeMesh>(pieces.take());

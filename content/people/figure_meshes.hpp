@@ -61,7 +61,8 @@ public:
     // stand-in slots with the torso a far figure keeps (far figures): a
     // figure's CompositeRenderer draws it with these, so a crowd of any looks
     // is a few instanced calls. Looks of the build outside the player's and
-    // the pedestrian sets may have parts in neither: those draw on their own.
+    // the pedestrian sets may have parts in neither: those draw on their own,
+    // as do the phone and the cup, which are seldom shown.
     std::shared_ptr<CompositeMesh> near_composite(Gender gender);
     std::shared_ptr<CompositeMesh> far_composite(Gender gender);
 

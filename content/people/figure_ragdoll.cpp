@@ -140,6 +140,14 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
         lower.high = 2.3f;
         b.push_back(lower);
     }
+    // A figure seen from far stands as one stand-in body: the ragdoll needs
+    // its parts, posed as it stood.
+    Handle<Animator> animator(figure ? figure->animator() : nullptr);
+    ragdoll.before_activate = [animator] {
+        Animator* a = animator.get();
+        FigureAnimation* f = a ? a->driver_as<FigureAnimation>() : nullptr;
+        if (f && f->showing_stand_in()) f->detail_changed(*a, DetailBand::near);
+    };
     // Hit by a car, a body is lifted as well as thrown, a little faster than
     // the car (which brakes, or not), the legs fastest: it goes over
     // backwards, head toward the bonnet, and lands ahead.

@@ -58,6 +58,7 @@ Ragdoll::~Ragdoll() { release(); }
 
 void Ragdoll::activate(glm::vec3 velocity) {
     if (active()) return;
+    if (before_activate) before_activate();
     world_ = &scene().system<PhysicsWorld>();
     btDiscreteDynamicsWorld& bw = world_->bullet_world();
     const int layer = game_object().layer();

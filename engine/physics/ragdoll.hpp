@@ -14,6 +14,7 @@
 // its joint along the joint's -y (or rising along +y for the spine and head,
 // by the sign of `center`), in the joint's own units: the object's scale in
 // the world scales it.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     // Added upward to every bone on switching on, as a share of the speed
     // (a body hit by a car is lifted as well as thrown).
     float lift = 0.0f;
+    // Called as it switches on, before the bodies are made from the bones'
+    // pose (a figure shows its own parts again if it stood far away as one).
+    std::function<void()> before_activate;
 
     // From the bones' current pose, each bone thrown with velocity × its launch.
     void activate(glm::vec3 velocity);

@@ -17,6 +17,7 @@
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/ragdoll.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {
@@ -149,6 +150,25 @@ TEST_F(FigureRagdollTest, DestroyedWhileActiveLeavesNothingInTheWorld) {
     EXPECT_EQ(world.bullet_world().getNumCollisionObjects(), objects);
     EXPECT_EQ(world.bullet_world().getNumConstraints(), 0);
     h.step(10);
+}
+
+}  // namespace
+}  // namespace talmesa
+
+namespace talmesa {
+namespace {
+
+TEST_F(FigureRagdollTest, AFigureStandingFarAsItsStandInFallsWithItsOwnParts) {
+    Animator& animator = *model->get_component<Animator>();
+    FigureAnimation& figure = *animator.driver_as<FigureAnimation>();
+    figure.detail_changed(animator, DetailBand::far);
+    ASSERT_TRUE(figure.showing_stand_in());
+    ragdoll->activate({0, 0, 6});
+    EXPECT_FALSE(figure.showing_stand_in());
+    const MeshRenderer* head = model->find_descendant("head")->get_component<MeshRenderer>();
+    EXPECT_TRUE(head->enabled()) << "the ragdoll falls unseen";
+    h.step_seconds(1.0);
+    EXPECT_LT(model->find_descendant("head")->transform().position().y, 1.0f);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/core/transform.hpp"
 #include "engine/nav/nav_crowd.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/nav/nav_obstacle.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "game/city/AICharacterControl.hpp"
 #include "kits/character/character_walker.hpp"
@@ -139,6 +140,49 @@ void BM_PedestrianFrame(benchmark::State& state) {
 BENCHMARK(BM_PedestrianFrame)
     ->ArgsProduct({{40, 200, 500}, {0, 1}})
     ->ArgNames({"people", "routines"})
+    ->Unit(benchmark::kMicrosecond);
+
+// What parked cars that people walk round cost the crowd: none, the player's
+// one, and ten times that, among 200 people.
+void BM_CrowdAmongParkedCars(benchmark::State& state) {
+    const City& c = city();
+    if (!c.mesh) {
+        state.SkipWithError("no navigation bake");
+        return;
+    }
+    const int people = static_cast<int>(state.range(0));
+    const int cars = static_cast<int>(state.range(1));
+    Log log;
+    log.set_echo(false);
+    MemoryPrefStore prefs(log);
+    Engine engine(prefs, log, 5);
+    engine.load_scene([&](Scene& s) {
+        s.system<NavCrowd>().set_nav_mesh(c.mesh);
+        for (const glm::vec3& p : places(cars, 3)) {
+            GameObject& car = s.create_object("car");
+            car.transform().set_position(p);
+            NavObstacle& in_the_way = car.add_component<NavObstacle>();
+            in_the_way.width = 1.8f;
+            in_the_way.length = 4.3f;
+        }
+        for (const glm::vec3& p : places(people, 1)) {
+            GameObject& o = s.create_object("Pedestrian");
+            o.transform().set_position(p);
+            NavMeshAgent& agent = o.add_component<NavMeshAgent>();
+            agent.set_speed(1.3f);
+            agent.stopping_distance = 0.2f;
+            agent.set_area_mask(kNavPedestrianMask);
+            o.add_component<CharacterWalker>();
+            o.add_component<AICharacterControl>();
+        }
+    });
+    for (int i = 0; i < 120; ++i) engine.step(kFrame);
+    for (auto _ : state) engine.step(kFrame);
+    state.counters["cars"] = cars;
+}
+BENCHMARK(BM_CrowdAmongParkedCars)
+    ->ArgsProduct({{200}, {0, 1, 10}})
+    ->ArgNames({"people", "cars"})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CityNavMeshLoad(benchmark::State& state) {

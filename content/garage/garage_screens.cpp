@@ -37,6 +37,7 @@ namespace {
 constexpr glm::vec4 kCard{0.14f, 0.16f, 0.21f, 0.85f};
 constexpr glm::vec4 kTrack{0.22f, 0.24f, 0.29f, 1.0f};
 constexpr glm::vec4 kBackdrop{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr glm::vec4 kOverlayPanel{ui_colors::panel.x, ui_colors::panel.y, ui_colors::panel.z, 1.0f};
 
 RectTransform& rect(GameObject& o) { return *o.get_component<RectTransform>(); }
 RectTransform& rect(Component& c) { return rect(c.game_object()); }
@@ -248,7 +249,8 @@ UpgradeCard upgrade_card(Scene& scene, GameObject& parent, const char* name, Ico
 GameObject& overlay(Scene& scene, const char* name, GameObject& parent, glm::vec2 size, GameObject*& body) {
     UiImage& dim = make_image(scene, name, parent, kBackdrop);
     rect(dim).stretch();
-    UiImage& p = panel(scene, "panel", dim.game_object());
+    // Solid: the screen under the shade must not show through its rows.
+    UiImage& p = panel(scene, "panel", dim.game_object(), kOverlayPanel);
     place(p, anchors::center, {0.5f, 0.5f}, {0, 40}, size);
     body = &p.game_object();
     return dim.game_object();

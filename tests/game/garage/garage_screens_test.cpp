@@ -7,6 +7,7 @@
 #include "content/scenes/city_hud.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "kits/vehicle/car_controller.hpp"
@@ -128,6 +129,22 @@ TEST(GarageScreens, ButtonsWalkTheScreensAndBackToTheCity) {
     EXPECT_FALSE(layer.active());
     EXPECT_TRUE(city.hud.layer->active());
     EXPECT_TRUE(city.camera->active());
+}
+
+// The shop and the settings open over another screen: their panels are solid,
+// so the rows and prices of the screen under the shade never show through them.
+TEST(GarageScreens, TheOverlaysHideTheScreenUnderThem) {
+    CityGarage c("en");
+    for (const char* overlay : {"ui_shoppanel", "ui_settingpanel"}) {
+        SCOPED_TRACE(overlay);
+        GameObject* dim = c.garage.layer->find_descendant(overlay);
+        ASSERT_NE(dim, nullptr);
+        GameObject* body = dim->child("panel");
+        ASSERT_NE(body, nullptr);
+        const UiImage* image = body->get_component<UiImage>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_GE(image->color.a, 0.99f);
+    }
 }
 
 }  // namespace

@@ -179,14 +179,15 @@ GameObject* add_city_fountain(Scene& scene, const CityLayout& layout, GameObject
     o.transform().set_position(fountain->position + glm::vec3(0.0f, 3.5f * fountain->scale, 0.0f));
     ParticleSystem& water = o.add_component<ParticleSystem>();
     water.play_on_awake = false;
-    water.emission_rate = 160.0f;
+    // Blue enough to show against the sky behind it, white enough to read as spray.
+    water.emission_rate = 240.0f;
     water.lifetime = 1.5f;
-    water.start_speed = 4.2f;
+    water.start_speed = 4.4f;
     water.speed_variation = 0.12f;
-    water.spread_degrees = 16.0f;
-    water.start_size = 0.14f;
-    water.start_color = {0.80f, 0.90f, 0.96f, 0.75f};
-    water.max_particles = 400;
+    water.spread_degrees = 15.0f;
+    water.start_size = 0.2f;
+    water.start_color = {0.62f, 0.80f, 0.93f, 0.85f};
+    water.max_particles = 500;
     o.add_component<fountain_distance>().main_camera = &camera;
     return &o;
 }

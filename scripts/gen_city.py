@@ -869,9 +869,36 @@ class CityGen:
         for k in range(int((r.w - 8.0) // 4.0)):
             self.try_prop("bollard", r.x0 + 4.0 + k * 4.0, r.z1 - 0.35, 0.0, SIDEWALK_Y)
 
+    # ---- cones and small signs (they fall over when run into, as bins do) -------------
+    def build_cones_and_signs(self):
+        """A parking sign by the kerb at each end of every sixth street, and a short row of
+        cones round works on the pavement edge of a few. Placed last and
+        without the random source, so nothing else in the city moves for them."""
+        for e_id, e in enumerate(self.edges):
+            a, b = self.nodes[e["from"]], self.nodes[e["to"]]
+            length = math.hypot(b[0] - a[0], b[1] - a[1])
+            dx, dz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+            rx, rz = right_of(dx, dz)
+            t0 = self.trim(e, e["from"]) + SIDEWALK + 3.0
+            t1 = length - self.trim(e, e["to"]) - SIDEWALK - 3.0
+            off = hw(e["lanes"]) + 0.5
+            for side in (1.0, -1.0):
+                face = heading_of(rx * side, rz * side)  # the plate faces the pavement
+                if e_id % 6 == 0 and t1 - t0 > 20.0:
+                    t = t0 + (7.0 if side > 0 else t1 - t0 - 7.0)
+                    self.try_prop("sign", a[0] + dx * t + rx * off * side, a[1] + dz * t + rz * off * side,
+                                  face, SIDEWALK_Y)
+                if e_id % 5 == 2 and side > 0 and t1 - t0 > 12.0:
+                    mid = 0.5 * (t0 + t1)
+                    for k in range(5):
+                        t = mid - 3.0 + k * 1.5
+                        self.try_prop("cone", a[0] + dx * t + rx * off * side, a[1] + dz * t + rz * off * side,
+                                      0.0, SIDEWALK_Y)
+
     # ---- props ------------------------------------------------------------------------
     PROP_RADIUS = {"tree_round": 0.35, "tree_cone": 0.3, "tree_palm": 0.3, "street_light": 0.2,
-                   "bench": 1.0, "bin": 0.35, "hydrant": 0.3, "bollard": 0.15, "fountain": 6.0}
+                   "bench": 1.0, "bin": 0.35, "hydrant": 0.3, "bollard": 0.15, "fountain": 6.0,
+                   "cone": 0.18, "sign": 0.12}
 
     def ground_y(self, x, z):
         """The height of the ground a prop stands on, as the game's surface query gives it."""
@@ -1111,6 +1138,7 @@ class CityGen:
         self.build_street_furniture()
         self.build_verges()
         self.vary_blocks()
+        self.build_cones_and_signs()
         self.dress_buildings()
         self.districts = district_areas(self)
 

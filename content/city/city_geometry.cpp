@@ -43,7 +43,9 @@ bool falls_over(PropKind kind) {
         case PropKind::bench:
         case PropKind::bin:
         case PropKind::hydrant:
-        case PropKind::bollard: return true;
+        case PropKind::bollard:
+        case PropKind::cone:
+        case PropKind::sign: return true;
         default: return false;
     }
 }

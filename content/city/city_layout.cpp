@@ -40,7 +40,7 @@ float Lane::length() const {
 namespace {
 
 constexpr std::array<std::string_view, prop_kind_count> prop_names = {
-    "tree_round", "tree_cone", "tree_palm", "street_light", "bench", "bin", "hydrant", "bollard", "fountain"};
+    "tree_round", "tree_cone", "tree_palm", "street_light", "bench", "bin", "hydrant", "bollard", "fountain", "cone", "sign"};
 constexpr std::array<std::string_view, 5> path_names = {"walk", "plaza", "parking", "court", "bed"};
 constexpr std::array<std::string_view, 4> facade_names = {"house", "punched", "ribbon", "grid"};
 

@@ -192,8 +192,9 @@ struct District {
     Rect2 area;
 };
 
-enum class PropKind { tree_round, tree_cone, tree_palm, street_light, bench, bin, hydrant, bollard, fountain };
-inline constexpr int prop_kind_count = 9;
+// Traffic cones and small signs (a parking sign on a short post) fall over when run into, as bins do.
+enum class PropKind { tree_round, tree_cone, tree_palm, street_light, bench, bin, hydrant, bollard, fountain, cone, sign };
+inline constexpr int prop_kind_count = 11;
 std::string_view prop_kind_name(PropKind kind);
 std::optional<PropKind> prop_kind_from_name(std::string_view name);
 

@@ -134,6 +134,36 @@ MeshData fountain() {
     return m;
 }
 
+MeshData cone() {
+    MeshData m;
+    const glm::vec4 orange = srgb(236, 106, 36), white = srgb(240, 240, 236);
+    add_oriented_box(m, {0.0f, 0.02f, 0.0f}, {0.2f, 0.02f, 0.2f}, 0.0f, srgb(50, 50, 52));
+    add_frustum(m, {0.0f, 0.04f, 0.0f}, 0.15f, 0.11f, 0.2f, 8, orange);
+    add_frustum(m, {0.0f, 0.24f, 0.0f}, 0.11f, 0.085f, 0.12f, 8, white);
+    add_frustum(m, {0.0f, 0.36f, 0.0f}, 0.085f, 0.02f, 0.36f, 8, orange);
+    return m;
+}
+
+MeshData sign() {
+    MeshData m;
+    const glm::vec4 metal = srgb(150, 156, 162);
+    add_frustum(m, {0, 0, 0}, 0.12f, 0.12f, 0.05f, 8, srgb(70, 72, 76));
+    add_frustum(m, {0.0f, 0.05f, 0.0f}, 0.03f, 0.03f, 1.85f, 6, metal);
+    // A blue parking plate with a white P, facing +z.
+    add_oriented_box(m, {0.0f, 1.7f, 0.035f}, {0.22f, 0.22f, 0.012f}, 0.0f, srgb(40, 92, 170));
+    const glm::vec4 w = srgb(245, 245, 245);
+    const glm::vec3 n{0.0f, 0.0f, 1.0f};
+    auto bar = [&](float x0, float y0, float x1, float y1) {
+        add_quad_facing(m, {x0, y0, 0.048f}, {x1, y0, 0.048f}, {x1, y1, 0.048f}, {x0, y1, 0.048f}, w, n);
+    };
+    // Seen from the front (+z) the model's +x is on the left: the stem goes at +x.
+    bar(0.04f, 1.56f, 0.08f, 1.84f);    // the stem
+    bar(-0.06f, 1.80f, 0.04f, 1.84f);   // the bowl: top, side, bottom
+    bar(-0.08f, 1.70f, -0.04f, 1.84f);
+    bar(-0.06f, 1.70f, 0.04f, 1.74f);
+    return m;
+}
+
 }  // namespace
 
 MeshData build_prop_model(PropKind kind) {
@@ -147,6 +177,8 @@ MeshData build_prop_model(PropKind kind) {
         case PropKind::hydrant: return hydrant();
         case PropKind::bollard: return bollard();
         case PropKind::fountain: return fountain();
+        case PropKind::cone: return cone();
+        case PropKind::sign: return sign();
     }
     return {};
 }
@@ -172,6 +204,8 @@ std::vector<PropCollider> prop_colliders(const PropPlacement& p, int index) {
         case PropKind::hydrant: return {cylinder(0.17f, 0.76f)};
         case PropKind::bollard: return {cylinder(0.1f, 0.9f)};
         case PropKind::fountain: return {cylinder(5.0f, 0.6f), cylinder(0.7f, 2.2f)};
+        case PropKind::cone: return {cylinder(0.16f, 0.72f)};
+        case PropKind::sign: return {cylinder(0.1f, 1.92f)};
         case PropKind::bench: {
             PropCollider c;
             c.kind = p.kind;

@@ -26,13 +26,15 @@ namespace talmesa {
 
 namespace {
 
-// Bins and benches are light enough to shove; a bin is knocked by someone
-// walking into it too. Bollards and hydrants give only to cars.
+// Everything gives to a car; bins, cones and small signs also to someone
+// walking into them. Bollards, hydrants and benches stand up to walkers.
 constexpr KnockOverKind kKnockOverKinds[] = {
     {PropKind::bin, true, true, 12.0f, 8.0f},
     {PropKind::bench, true, false, 35.0f, 10.0f},
     {PropKind::bollard, true, false, 20.0f, 8.0f},
     {PropKind::hydrant, true, false, 45.0f, 8.0f},
+    {PropKind::cone, true, true, 2.5f, 6.0f},
+    {PropKind::sign, true, true, 9.0f, 8.0f},
 };
 
 // A bin leaves its rubbish where it stood: scraps of paper and a can, flat

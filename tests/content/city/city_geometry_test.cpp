@@ -304,7 +304,9 @@ TEST(CityGeometry, GroundFacesNeverLieOverEachOther) {
 TEST(CityGeometry, WholeCityDrawsInAFewMergedChunks) {
     const CityLayout& c = shipped_city();
     const CityGeometry& g = shipped_geometry();
-    EXPECT_LT(g.draw_calls(), 60u);
+    // Chunks, water and seabed, and a call for each kind drawn instanced: the
+    // trees and the six kinds of street prop that fall over.
+    EXPECT_LT(g.draw_calls(), 64u);
     EXPECT_GE(g.chunks.size(), 16u) << "tiles small enough to cull";
     const CityGeometryOptions options;
     for (const CityChunk& chunk : g.chunks) {

@@ -40,7 +40,7 @@ TEST(CityProps, EveryPropThatFallsIsAnObjectOfItsOwnAndTheRestStayMerged) {
     const CityLayout& layout = *shared_city_layout(h.log());
     std::map<PropKind, std::size_t> placed;
     for (const PropPlacement& p : layout.props) ++placed[p.kind];
-    for (PropKind kind : {PropKind::bin, PropKind::bench, PropKind::bollard, PropKind::hydrant}) {
+    for (PropKind kind : {PropKind::bin, PropKind::bench, PropKind::bollard, PropKind::hydrant, PropKind::cone, PropKind::sign}) {
         SCOPED_TRACE(prop_kind_name(kind));
         ASSERT_TRUE(falls_over(kind));
         const auto props = props_of(h, kind);

@@ -35,9 +35,9 @@ public:
     virtual float get_float(std::string_view key) const = 0;
     virtual std::string get_string(std::string_view key) const = 0;
     // A key takes the type of its last write. Each write is committed before it returns.
-    // Returns false when the write could not be stored (logged once per failure); the
-    // values stored before stay as they were (also in what get_* returns). A NaN float
-    // is never stored.
+    // Returns false when the write could not be stored (and logged); what get_* returns
+    // then depends on the store (MemoryPrefStore: the values before; SqlitePrefStore: the
+    // value asked for, stored at the next write that can be). A NaN float is never stored.
     virtual bool set_int(std::string_view key, std::int32_t value) = 0;
     virtual bool set_float(std::string_view key, float value) = 0;
     virtual bool set_string(std::string_view key, std::string_view value) = 0;
@@ -88,12 +88,13 @@ private:
 };
 
 // One SQLite file, one table (key TEXT PRIMARY KEY, value) WITHOUT ROWID, WAL.
-// Reads come from an in-memory copy loaded at open; a write reaches that copy
-// only after SQLite has committed it.
+// Reads come from an in-memory copy loaded at open and kept as the game asks.
 //
 // A write the disk refuses (full, I/O error, a lock held elsewhere) returns
-// false and is kept: the next write takes it along, in one transaction, so a
-// disk that frees up gets everything the game asked for, in order. Any other
+// false and is kept: reads give it from then on, as the game asked, and the
+// next write takes it along in one transaction, so a disk that frees up gets
+// everything the game asked for, in order (the run plays on as it would
+// have; only a quit before there is room loses what waited). Any other
 // failure means the file cannot serve any more: once a run it is moved aside
 // and a fresh file gets the values in memory. Failures are logged by kind:
 // the first one, then a count at most once a minute, then when writes work again.

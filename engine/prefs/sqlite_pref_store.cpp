@@ -757,6 +757,9 @@ SqlitePrefStore::~SqlitePrefStore() {
     if (connection_) sqlite3_wal_hook(connection_->db.p, nullptr, nullptr);
     checkpointer_.reset();
     connection_.reset();
+    // For tests that pick which write to fail or kill at.
+    if (disk_faults::installed())
+        log_.line("disk faults: " + std::to_string(disk_faults::writes()) + " writes to the store's files");
 }
 
 void SqlitePrefStore::start_checkpoints() {
@@ -775,6 +778,7 @@ bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
         return false;
     }
     if (pending_.size() > 0 || pending_delete_all_ || !connection_) {
+        values_.set(key, value);
         pending_.set(key, std::move(value));
         return commit_pending(quoted(key));
     }
@@ -791,6 +795,7 @@ bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
         if (!failures_.empty() || problem_ != SaveProblem::none) note_success();
         return true;
     }
+    values_.set(key, value);
     pending_.set(key, std::move(value));
     const std::string what = quoted(key);
     if (!is_transient(rc) && !started_over_) return start_over(what + ": " + cause_of(connection_->db.p, rc));
@@ -800,6 +805,7 @@ bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
 
 bool SqlitePrefStore::delete_all() {
     // Whatever waited is superseded.
+    values_.clear();
     pending_.clear();
     pending_delete_all_ = true;
     return commit_pending("the deletion of all preferences");
@@ -826,8 +832,7 @@ int SqlitePrefStore::run_transaction() {
 bool SqlitePrefStore::commit_pending(std::string_view what) {
     const int rc = run_transaction();
     if (rc == SQLITE_DONE) {
-        if (pending_delete_all_) values_.clear();
-        pending_.for_each([&](const std::string& key, const PrefValue& value) { values_.set(key, value); });
+        // values_ already holds what was asked for; now the disk does too.
         pending_.clear();
         pending_delete_all_ = false;
         note_success();
@@ -864,21 +869,14 @@ bool SqlitePrefStore::start_over(std::string_view why) {
     if (Attempt a = open_read_write(path_, *fresh, ignored, log_); a.failure != Failure::none) {
         log_.line("prefs: " + path_.string() + " cannot be opened again: " + a.why + "; progress stays in memory");
         problem_ = a.code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved;
-        if (!pending_delete_all_) {
-            values_.for_each([&](const std::string& key, const PrefValue& value) {
-                if (!pending_.has(key)) pending_.set(key, value);
-            });
-            pending_delete_all_ = true;
-        }
+        values_.for_each([&](const std::string& key, const PrefValue& value) { pending_.set(key, value); });
+        pending_delete_all_ = true;
         return false;
     }
     connection_ = std::move(fresh);
-    if (!pending_delete_all_) {
-        values_.for_each([&](const std::string& key, const PrefValue& value) {
-            if (!pending_.has(key)) pending_.set(key, value);
-        });
-    }
-    pending_delete_all_ = true;  // the new file holds exactly what the game has
+    // The new file holds exactly what the game has.
+    values_.for_each([&](const std::string& key, const PrefValue& value) { pending_.set(key, value); });
+    pending_delete_all_ = true;
     const std::size_t count = pending_.size();
     start_checkpoints();
     const int rc = run_transaction();
@@ -888,8 +886,6 @@ bool SqlitePrefStore::start_over(std::string_view why) {
         note_failure("the values in memory", rc);
         return false;
     }
-    values_.clear();
-    pending_.for_each([&](const std::string& key, const PrefValue& value) { values_.set(key, value); });
     pending_.clear();
     pending_delete_all_ = false;
     log_.line("prefs: " + path_.string() + " stopped taking writes (" + std::string(why) + "); the " +

@@ -9,12 +9,15 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/run_binary.hpp"
 #include "tests/engine/platform/temp_dir.hpp"
@@ -29,9 +32,6 @@ using testing::RunSettings;
 using testing::TempDir;
 
 constexpr int kRunsPerBlock = 10;
-// Writes to the store's files in one run below: the kill falls anywhere in it,
-// or (past its end) not at all.
-constexpr int kMaxKillWrite = 700;
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -64,6 +64,30 @@ TEST_P(E2ECrash, KilledGamesLoseNoCommittedWriteAndLeaveAReadableStore) {
     // Walking about the city: the world controller saves money and places as it goes.
     std::ofstream(dir / "walk.txt") << "0.3 key_down w\n15 key_up w\n15.5 key_down d\n16 key_up d\n"
                                        "16.2 key_down w\n30 key_up w\n31 key_down space\n31.2 key_up space\n";
+    const std::vector<std::string> args = {"--headless", "--scene", "2", "--frames", "400", "--dt", "0.1",
+                                           "--script", "walk.txt", "--data-dir", data.string()};
+    // A whole run first, on saves of its own, to learn how many writes a run
+    // makes and how long it lasts: the kills fall anywhere in that.
+    long run_writes = 0;
+    std::chrono::milliseconds run_time{0};
+    {
+        const TempDir calibration;
+        RunSettings s;
+        s.args = args;
+        s.args.back() = (calibration / "data").string();
+        s.args.insert(s.args.end(), {"--seed", std::to_string(block * 1000)});
+        s.work_dir = dir.path();
+        s.env["TALMESA_PREFS_KILL_AT_WRITE"] = "1000000000";  // never: only counts
+        const auto started = std::chrono::steady_clock::now();
+        const RunResult r = testing::run_talmesa(s);
+        run_time = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        ASSERT_EQ(r.exit_code, 0) << r.err.substr(0, 2000);
+        const std::string log = read_text(calibration / "data" / "talmesa.log");
+        const std::size_t at = log.find("disk faults: ");
+        ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+        run_writes = std::atol(log.c_str() + at + 13);
+        ASSERT_GT(run_writes, 10);
+    }
     testing::StoredMap before;
     int killed = 0, ended = 0;
     long transactions = 0, in_flight_landed = 0;
@@ -71,18 +95,19 @@ TEST_P(E2ECrash, KilledGamesLoseNoCommittedWriteAndLeaveAReadableStore) {
         SCOPED_TRACE("block " + std::to_string(block) + " run " + std::to_string(i));
         const fs::path journal = dir / ("journal-" + std::to_string(i));
         RunSettings s;
-        s.args = {"--headless", "--scene", "2", "--frames", "400", "--dt", "0.1",
-                  "--seed", std::to_string(block * 1000 + i), "--script", "walk.txt", "--data-dir", data.string()};
+        s.args = args;
+        s.args.insert(s.args.end(), {"--seed", std::to_string(block * 1000 + i)});
         s.work_dir = dir.path();
         s.env["TALMESA_PREFS_JOURNAL"] = journal.string();
         s.limit = std::chrono::seconds(180);
-        std::uniform_int_distribution<int> write_at(1, kMaxKillWrite);
+        std::uniform_int_distribution<long> write_at(1, run_writes);
         switch (i % 3) {
             case 0: s.env["TALMESA_PREFS_KILL_AT_WRITE"] = std::to_string(write_at(rng)); break;
             case 1: s.env["TALMESA_PREFS_TORN_AT_WRITE"] = std::to_string(write_at(rng)); break;
             default:
                 // A moment from outside: where it lands is the machine's; every place must hold.
-                s.terminate_after = std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 2000)(rng));
+                s.terminate_after = std::chrono::milliseconds(
+                    std::uniform_int_distribution<long>(10, std::max<long>(20, run_time.count()))(rng));
                 s.terminate_signal = SIGKILL;
         }
         const RunResult r = testing::run_talmesa(s);
@@ -108,9 +133,11 @@ TEST_P(E2ECrash, KilledGamesLoseNoCommittedWriteAndLeaveAReadableStore) {
         before = file;
     }
     EXPECT_GT(transactions, 0);
-    std::printf("crash block %d: %d runs, %d killed, %d ended by themselves; %ld committed transactions checked, "
-                "0 lost; %ld cut-short transactions had landed\n",
-                block, runs, killed, ended, transactions, in_flight_landed);
+    std::printf("crash block %d: %d runs (%ld store writes and %lld ms a whole run), %d killed, %d ended by "
+                "themselves; %ld committed transactions checked, 0 lost, 0 stores unreadable or set aside; "
+                "%ld cut-short transactions had landed\n",
+                block, runs, run_writes, static_cast<long long>(run_time.count()), killed, ended, transactions,
+                in_flight_landed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, E2ECrash, ::testing::Values(1, 2, 3),

@@ -112,21 +112,27 @@ std::string baseline_problems(const PrefStore& store) {
     return problems;
 }
 
-std::string refused_write_problems(PrefStore& store, const Log& log, RefusalLines lines) {
+std::string refused_write_problems(PrefStore& store, const Log& log, RefusalLines lines, RefusedReads reads) {
     // Large enough to need new pages on any file system, so it can never fit in slack.
     const std::string big(100 * 1024, 'x');
     struct Case {
         const char* name;
         std::function<bool()> write;
+        std::function<bool()> reads_as_asked;
     };
     const std::vector<Case> cases = {
-        {"int over an int", [&] { return store.set_int("volume", 8); }},
-        {"string over an int", [&] { return store.set_string("volume", "loud"); }},
-        {"float over a float", [&] { return store.set_float("sensitivity", 0.5f); }},
-        {"big string over a string", [&] { return store.set_string("name", big); }},
-        {"new int key", [&] { return store.set_int("new int", 1); }},
-        {"new big string key", [&] { return store.set_string("new string", big); }},
-        {"delete_all", [&] { return store.delete_all(); }},
+        {"int over an int", [&] { return store.set_int("volume", 8); }, [&] { return store.get_int("volume") == 8; }},
+        {"string over an int", [&] { return store.set_string("volume", "loud"); },
+         [&] { return store.get_string("volume") == "loud"; }},
+        {"float over a float", [&] { return store.set_float("sensitivity", 0.5f); },
+         [&] { return store.get_float("sensitivity") == 0.5f; }},
+        {"big string over a string", [&] { return store.set_string("name", big); },
+         [&] { return store.get_string("name") == big; }},
+        {"new int key", [&] { return store.set_int("new int", 1); }, [&] { return store.get_int("new int") == 1; }},
+        {"new big string key", [&] { return store.set_string("new string", big); },
+         [&] { return store.get_string("new string") == big; }},
+        {"delete_all", [&] { return store.delete_all(); },
+         [&] { return !store.has_key("volume") && !store.has_key("new int"); }},
     };
     std::string problems;
     bool first = true;
@@ -140,6 +146,10 @@ std::string refused_write_problems(PrefStore& store, const Log& log, RefusalLine
             problems += std::string(c.name) + ": " + std::to_string(logged) + " log lines, expected " +
                         std::to_string(expected) + "; ";
         if (store.save_problem() == SaveProblem::none) problems += std::string(c.name) + ": no save problem told; ";
+        if (reads == RefusedReads::asked) {
+            if (!c.reads_as_asked()) problems += std::string(c.name) + ": does not read as asked; ";
+            continue;
+        }
         if (const std::string b = baseline_problems(store); !b.empty()) problems += std::string(c.name) + ": " + b;
         if (store.has_key("new int") || store.has_key("new string")) problems += std::string(c.name) + ": new key readable; ";
     }

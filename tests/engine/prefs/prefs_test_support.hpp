@@ -53,8 +53,14 @@ std::string baseline_problems(const PrefStore& store);
 // kind of failure once) one for the first and none after.
 enum class RefusalLines { each, first_only };
 
+// What reads give after a refused write: what was stored before, or (a store
+// that keeps refused writes to store them later) what was asked for.
+enum class RefusedReads { stored, asked };
+
 // Every kind of write and delete_all, each expected to be refused: returns
-// false, logs as `lines` says, and leaves the baseline readable with no new key.
-std::string refused_write_problems(PrefStore& store, const Log& log, RefusalLines lines = RefusalLines::each);
+// false, tells a save problem, logs as `lines` says, and reads as `reads` says
+// (stored: the baseline and no new key).
+std::string refused_write_problems(PrefStore& store, const Log& log, RefusalLines lines = RefusalLines::each,
+                                   RefusedReads reads = RefusedReads::stored);
 
 }  // namespace talmesa::prefs_test

@@ -84,8 +84,10 @@ TEST_F(PrefsSqliteFaults, FullDiskIsToldLoggedByTheMinuteAndEverythingIsStoredOn
     EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
     for (int i = 0; i < 99; ++i) EXPECT_FALSE(store->set_int("moneys_save", 12 + i));
     EXPECT_FALSE(store->set_int("purchased_house1_save", 1));
-    EXPECT_EQ(store->get_int("moneys_save"), 10) << "reads give what is stored";
-    EXPECT_FALSE(store->has_key("purchased_house1_save"));
+    // The run plays on with what it asked for.
+    EXPECT_EQ(store->get_int("moneys_save"), 110);
+    EXPECT_TRUE(store->has_key("purchased_house1_save"));
+    EXPECT_EQ(dynamic_cast<SqlitePrefStore*>(store.get())->unsaved_writes(), 2u);
     ASSERT_EQ(log.lines().size(), 1u) << "one line for the first failure: " << ::testing::PrintToString(log.lines());
     EXPECT_EQ(lines_with(log, "the disk is full"), 1u) << log.lines()[0];
     EXPECT_EQ(lines_with(log, "'moneys_save'"), 1u) << log.lines()[0];
@@ -105,7 +107,7 @@ TEST_F(PrefsSqliteFaults, FullDiskIsToldLoggedByTheMinuteAndEverythingIsStoredOn
     disk_faults::set_full(false);
     ASSERT_TRUE(store->set_int("moneys_save", 202));
     EXPECT_EQ(store->save_problem(), SaveProblem::none);
-    EXPECT_TRUE(store->has_key("purchased_house1_save"));
+    EXPECT_EQ(dynamic_cast<SqlitePrefStore*>(store.get())->unsaved_writes(), 0u);
     EXPECT_EQ(lines_with(log, "writes reach"), 1u) << ::testing::PrintToString(log.lines());
     store.reset();
     store = open();
@@ -199,7 +201,6 @@ TEST_F(PrefsSqliteFaults, AStopSignalCutsALongStatementShortButNotTheLastSaves) 
     // reason to set the file aside.
     EXPECT_FALSE(store->set_int("moneys_save", 10));
     EXPECT_TRUE(kept_copies().empty());
-    EXPECT_EQ(store->get_int("moneys_save"), 9);
     EXPECT_EQ(lines_with(log, "the game is stopping"), 1u) << ::testing::PrintToString(log.lines());
 }
 

@@ -432,7 +432,7 @@ std::string refusals_under_a_file_size_limit(const fs::path& db_path) {
     tight.rlim_cur = wal_size;
     if (::setrlimit(RLIMIT_FSIZE, &tight) != 0) return std::string("setrlimit: ") + std::strerror(errno);
     const std::size_t lines_before = log.lines().size();
-    std::string problems = refused_write_problems(*store, log, RefusalLines::first_only);
+    std::string problems = refused_write_problems(*store, log, RefusalLines::first_only, RefusedReads::asked);
     if (log.lines().size() > lines_before && log.lines()[lines_before].find("could not store") == std::string::npos) {
         problems += "unexpected log line: " + log.lines()[lines_before];
     }
@@ -540,7 +540,7 @@ TEST_F(PrefsSqliteOwnDisk, FullDiskIsToldKeepsEveryValueAndSavesOnceThereIsRoom)
     const fs::path filler = dir.path() / "filler";
     ASSERT_EQ(fill_disk(filler), ENOSPC);
 
-    EXPECT_EQ(refused_write_problems(*store, log, RefusalLines::first_only), "");
+    EXPECT_EQ(refused_write_problems(*store, log, RefusalLines::first_only, RefusedReads::asked), "");
     EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
     EXPECT_TRUE(log.contains("the disk is full")) << ::testing::PrintToString(log.lines());
 

@@ -14,6 +14,7 @@
 #include "engine/services/app_settings.hpp"
 #include "engine/services/device.hpp"
 #include "engine/text/text_catalogue.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
@@ -98,6 +99,15 @@ void Garage_controller::update() {
     const Nanos now = clock().time_ns();
     set_text(text_money_ingame, std::to_string(money_shown_.follow(moneys, now)));
     set_text(text_gold_parts_ingame, std::to_string(gold_shown_.follow(gold_parts, now)));
+    // An exchange the counters cannot pay for shows dimmed rather than taking a tap that does nothing.
+    if (ui_shoppanel && ui_shoppanel->active_self()) {
+        auto affordable = [](const Handle<UiText>& caption, bool can) {
+            GameObject* b = caption ? caption->game_object().parent() : nullptr;
+            if (Button* button = b ? b->get_component<Button>() : nullptr) button->interactable = can;
+        };
+        affordable(text_shop_slot2_button, gold_parts >= 1);
+        affordable(text_shop_slot3_button, moneys >= kPartPriceMoney);
+    }
     fade_step(dt);
     if (panelDropActive) {
         show(ui_panel_find_drop, true);

@@ -104,6 +104,9 @@ TEST(GarageShop, ExchangesSpendExactlyThePriceAndRefusalsSpendNothing) {
             write(h.prefs(), keys::goldparts_save, c.parts);
         });
         shop.open_shop();
+        shop.h.step();
+        EXPECT_EQ(shop.garage.layer->find_descendant(c.slot)->get_component<Button>()->interactable, c.paid)
+            << "what the counters cannot pay for shows dimmed";
         shop.h.prefs().delete_all();  // so a write shows
         shop.tap(c.slot);
         EXPECT_EQ(Garage_controller::moneys, c.money_after);

@@ -46,6 +46,9 @@ public:
     // units and centred on the shape's own origin. Null when there is nothing
     // to collide with (an empty mesh).
     virtual ColliderShape make_shape(glm::vec3 scale, PhysicsWorld& world) const = 0;
+    // Called as it joins the world, well before make_shape: a chance to start
+    // slow work (a big mesh's tree) that make_shape will then wait for.
+    virtual void prepare_shape(PhysicsWorld& /*world*/) const {}
 
     void on_enable() override;
     void on_disable() override;

@@ -20,6 +20,8 @@ void MeshCollider::set_mesh(std::shared_ptr<const MeshData> mesh) {
     shape_changed();
 }
 
+void MeshCollider::prepare_shape(PhysicsWorld& world) const { world.prepare_triangle_mesh(mesh_); }
+
 ColliderShape MeshCollider::make_shape(glm::vec3 scale, PhysicsWorld& world) const {
     std::shared_ptr<TriangleMesh> built = world.shared_triangle_mesh(mesh_);
     if (!built->shape) return {};

@@ -18,6 +18,7 @@ public:
     void set_mesh(std::shared_ptr<const MeshData> mesh);
 
     ColliderShape make_shape(glm::vec3 scale, PhysicsWorld& world) const override;
+    void prepare_shape(PhysicsWorld& world) const override;
 
 private:
     std::shared_ptr<const MeshData> mesh_;

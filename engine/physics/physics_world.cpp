@@ -483,11 +483,21 @@ bool PhysicsWorld::query_allowed(const PhysicsBody& b, std::uint32_t mask, Query
 std::shared_ptr<TriangleMesh> PhysicsWorld::shared_triangle_mesh(const std::shared_ptr<const MeshData>& mesh) {
     assert(mesh);
     if (auto it = mesh_cache_.find(mesh.get()); it != mesh_cache_.end()) {
-        if (it->second.source.lock() == mesh)
-            if (auto built = it->second.built.lock()) return built;
+        MeshCacheEntry& e = it->second;
+        if (e.source.lock() == mesh) {
+            if (e.building.valid()) {
+                std::shared_ptr<TriangleMesh> built = e.building.get();
+                e.building = {};
+                e.built = built;
+                return built;
+            }
+            if (auto built = e.built.lock()) return built;
+        }
     }
     // A miss: forget entries whose mesh or data are gone before adding this one.
-    std::erase_if(mesh_cache_, [](const auto& e) { return e.second.source.expired() || e.second.built.expired(); });
+    std::erase_if(mesh_cache_, [](const auto& e) {
+        return e.second.source.expired() || (e.second.built.expired() && !e.second.building.valid());
+    });
     auto built = build_triangle_mesh(*mesh);
     mesh_cache_[mesh.get()] = {mesh, built};
     return built;
@@ -513,7 +523,22 @@ PhysicsBody& PhysicsWorld::new_body(int kind, GameObject& owner) {
     return b;
 }
 
+void PhysicsWorld::prepare_triangle_mesh(const std::shared_ptr<const MeshData>& mesh) {
+    // Below this a tree builds in well under a millisecond: not worth a thread.
+    constexpr std::size_t kWorthAThread = 20000;
+    if (!mesh || mesh->indices.size() / 3 < kWorthAThread) return;
+    if (auto it = mesh_cache_.find(mesh.get()); it != mesh_cache_.end() && it->second.source.lock() == mesh &&
+                                                (it->second.building.valid() || !it->second.built.expired()))
+        return;
+    MeshCacheEntry& e = mesh_cache_[mesh.get()];
+    e.source = mesh;
+    e.built.reset();
+    // The task holds the data: it outlives whatever drops the mesh meanwhile.
+    e.building = std::async(std::launch::async, [mesh] { return build_triangle_mesh(*mesh); }).share();
+}
+
 void PhysicsWorld::add_collider(Collider& c) {
+    c.prepare_shape(*this);
     if (!c.placement_pending_) {
         c.placement_pending_ = true;
         pending_placement_.push_back(&c);

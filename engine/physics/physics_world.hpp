@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -145,6 +146,10 @@ public:
     void remove_rigidbody(Rigidbody& rb);
     void rigidbody_changed(Rigidbody& rb);
     std::shared_ptr<TriangleMesh> shared_triangle_mesh(const std::shared_ptr<const MeshData>& mesh);
+    // Starts building a big mesh's tree on a worker thread (the city's ground
+    // takes a good part of the start), so the scene goes on being built while
+    // it runs; shared_triangle_mesh waits for it. Small meshes are left to it.
+    void prepare_triangle_mesh(const std::shared_ptr<const MeshData>& mesh);
 
 private:
     struct PairFilter;
@@ -276,6 +281,7 @@ private:
     struct MeshCacheEntry {
         std::weak_ptr<const MeshData> source;
         std::weak_ptr<TriangleMesh> built;
+        std::shared_future<std::shared_ptr<TriangleMesh>> building;  // on a worker, until taken
     };
     std::unordered_map<const MeshData*, MeshCacheEntry> mesh_cache_;
 };

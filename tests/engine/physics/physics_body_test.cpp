@@ -286,30 +286,43 @@ TEST(PhysicsRigidbody, StaticColliderMovedWithItsParentFollows) {
     EXPECT_NEAR(h.get("table").transform().position().z, 5.0f, 1e-3f);
 }
 
+// A small floor's tree is built when the world first needs it; a big one's
+// (past 20,000 triangles, as the city's ground) on a worker thread from the
+// moment its collider joins: either way both copies share it and hold balls.
 TEST(PhysicsRigidbody, MeshColliderCopiesShareOneMeshAndHoldBodies) {
-    auto ground = std::make_shared<MeshData>();
-    // A 20 x 20 floor of 800 triangles, top at y = 0.
-    for (int x = -10; x < 10; ++x)
-        for (int z = -10; z < 10; ++z) {
-            const float x0 = static_cast<float>(x), z0 = static_cast<float>(z);
-            ground->add_quad({x0, 0, z0}, {x0, 0, z0 + 1}, {x0 + 1, 0, z0 + 1}, {x0 + 1, 0, z0}, glm::vec4(1.0f));
-        }
-    Harness h;
-    h.load_fixture([&](Scene& s) {
-        for (int i = 0; i < 2; ++i) {
-            GameObject& floor = s.create_object("floor" + std::to_string(i));
-            floor.transform().set_position({30.0f * static_cast<float>(i), 0.0f, 0.0f});
-            floor.add_component<MeshCollider>(ground);
-            add_ball(s, "ball" + std::to_string(i), {30.0f * static_cast<float>(i) + 0.3f, 2.0f, 0.2f});
-        }
-    });
-    h.step_seconds(3.0);
-    for (int i = 0; i < 2; ++i) EXPECT_NEAR(h.get("ball" + std::to_string(i)).transform().position().y, 0.5f, 0.02f);
-    PhysicsWorld& world = h.scene().system<PhysicsWorld>();
-    const ColliderShape a = h.get("floor0").get_component<MeshCollider>()->make_shape(glm::vec3(1.0f), world);
-    const ColliderShape b = h.get("floor1").get_component<MeshCollider>()->make_shape(glm::vec3(2.0f), world);
-    EXPECT_NE(a.shared, nullptr);
-    EXPECT_EQ(a.shared, b.shared) << "one Bullet mesh for both, even at another scale";
+    struct Case {
+        const char* name;
+        int half;  // the floor is 2 * half metres square, two triangles a square metre
+    };
+    for (const Case& c : {Case{"small, built when needed", 10}, Case{"big, built on a worker", 110}}) {
+        SCOPED_TRACE(c.name);
+        auto ground = std::make_shared<MeshData>();
+        for (int x = -c.half; x < c.half; ++x)
+            for (int z = -c.half; z < c.half; ++z) {
+                const float x0 = static_cast<float>(x), z0 = static_cast<float>(z);
+                ground->add_quad({x0, 0, z0}, {x0, 0, z0 + 1}, {x0 + 1, 0, z0 + 1}, {x0 + 1, 0, z0}, glm::vec4(1.0f));
+            }
+        const float apart = 3.0f * static_cast<float>(c.half);
+        Harness h;
+        h.load_fixture([&](Scene& s) {
+            for (int i = 0; i < 2; ++i) {
+                GameObject& floor = s.create_object("floor" + std::to_string(i));
+                floor.transform().set_position({apart * static_cast<float>(i), 0.0f, 0.0f});
+                floor.add_component<MeshCollider>(ground);
+                add_ball(s, "ball" + std::to_string(i), {apart * static_cast<float>(i) + 0.3f, 2.0f, 0.2f});
+            }
+        });
+        h.step_seconds(3.0);
+        for (int i = 0; i < 2; ++i) EXPECT_NEAR(h.get("ball" + std::to_string(i)).transform().position().y, 0.5f, 0.02f);
+        PhysicsWorld& world = h.scene().system<PhysicsWorld>();
+        const ColliderShape a = h.get("floor0").get_component<MeshCollider>()->make_shape(glm::vec3(1.0f), world);
+        const ColliderShape b = h.get("floor1").get_component<MeshCollider>()->make_shape(glm::vec3(2.0f), world);
+        EXPECT_NE(a.shared, nullptr);
+        EXPECT_EQ(a.shared, b.shared) << "one Bullet mesh for both, even at another scale";
+        const auto hit = world.raycast({apart + float(c.half) - 0.5f, 5.0f, -0.5f}, {0, -1, 0}, 10.0f);
+        ASSERT_TRUE(hit.has_value()) << "the far corner of the second floor";
+        EXPECT_NEAR(hit->point.y, 0.0f, 1e-4f);
+    }
 }
 
 }  // namespace

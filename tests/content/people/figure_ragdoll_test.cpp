@@ -133,6 +133,18 @@ TEST_F(FigureRagdollTest, ThrownItGoesForwardRestsOnTheGroundInOnePieceWithinIts
         const GameObject* hand = model->find_descendant("hand_r");
         const glm::vec3 forearm = ragdoll->bone_position(6);
         EXPECT_LT(glm::distance(hand->transform().position(), forearm), 0.3f);
+        // At rest every joint is within its limits, give or take the soft edge.
+        for (std::size_t i = 1; i < ragdoll->bones.size(); ++i) {
+            const RagdollBone& b = ragdoll->bones[i];
+            const RagdollJointState st = ragdoll->joint_state(i);
+            if (b.kind == RagdollJointKind::hinge) {
+                EXPECT_GT(st.hinge, b.low - 0.15f) << b.object->name();
+                EXPECT_LT(st.hinge, b.high + 0.15f) << b.object->name();
+            } else {
+                EXPECT_LT(st.swing, std::max(b.swing_y, b.swing_z) + 0.15f) << b.object->name();
+                EXPECT_LT(std::abs(st.twist), b.twist + 0.15f) << b.object->name();
+            }
+        }
         // And stays there.
         const glm::vec3 rest = ragdoll->bone_position(0);
         h.step_seconds(2.0);

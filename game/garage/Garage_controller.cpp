@@ -99,6 +99,15 @@ void Garage_controller::update() {
     const Nanos now = clock().time_ns();
     set_text(text_money_ingame, std::to_string(money_shown_.follow(moneys, now)));
     set_text(text_gold_parts_ingame, std::to_string(gold_shown_.follow(gold_parts, now)));
+    // Houses pay while the garage is up: once a refresh has written its counters, they follow.
+    if (garage_money_shown_ != INT64_MIN && moneys != garage_money_shown_) {
+        set_text(text_money, std::to_string(moneys));
+        garage_money_shown_ = moneys;
+    }
+    if (garage_gold_shown_ != INT64_MIN && gold_parts != garage_gold_shown_) {
+        set_text(text_gold_parts, std::to_string(gold_parts));
+        garage_gold_shown_ = gold_parts;
+    }
     // An exchange the counters cannot pay for shows dimmed rather than taking a tap that does nothing.
     if (ui_shoppanel && ui_shoppanel->active_self()) {
         auto affordable = [](const Handle<UiText>& caption, bool can) {
@@ -252,6 +261,8 @@ void Garage_controller::apply_row(int level, bool power) {
 void Garage_controller::InsertAllText() {
     set_text(text_money, std::to_string(moneys));
     set_text(text_gold_parts, std::to_string(gold_parts));
+    garage_money_shown_ = moneys;
+    garage_gold_shown_ = gold_parts;
 
     apply_row(power_engine_lvl, true);
     power_engine_lvl = std::clamp(power_engine_lvl, 0, kMaxLevel);

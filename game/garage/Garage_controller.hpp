@@ -5,6 +5,7 @@
 // upgrades, writes every garage text in the player's language, runs the
 // short fade from black and shows the part-found panel.
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -233,6 +234,9 @@ private:
     std::int64_t panel_drop_shown_ns_ = 0;
     // The city counters count up to a new amount rather than jump to it.
     RollingCounter money_shown_, gold_shown_;
+    // What the garage's own counters last showed (none before the first refresh), so a payday
+    // while it is up reaches them.
+    std::int64_t garage_money_shown_ = INT64_MIN, garage_gold_shown_ = INT64_MIN;
 };
 
 }  // namespace talmesa

@@ -127,6 +127,17 @@ TEST(GarageShop, ExchangesSpendExactlyThePriceAndRefusalsSpendNothing) {
     }
 }
 
+TEST(GarageShop, APaydayWhileTheGarageIsUpReachesItsCounter) {
+    Shop shop([](Harness& h) { write(h.prefs(), keys::moneys_save, 100); });
+    shop.open_shop();
+    shop.h.step();
+    ASSERT_EQ(shop.g->text_money->text, "100");
+    shop.g->add_money_forPurchaseHouse2 = true;  // the apartment: 60 a minute, one a second
+    shop.h.step_seconds(1.05);
+    EXPECT_EQ(Garage_controller::moneys, 101);
+    EXPECT_EQ(shop.g->text_money->text, "101");
+}
+
 TEST(GarageShop, SellingAPartAndBuyingItBackCosts300) {
     Shop shop([](Harness& h) {
         write(h.prefs(), keys::moneys_save, 300);

@@ -108,8 +108,8 @@ void BM_PrefWriteMixed(benchmark::State& state) {
 }
 
 // The game's own rhythm, sped up: a save of a few keys, then a pause (the
-// world controller saves every 2 s; here 2 ms), so the copy of the WAL into
-// the file has moments to run in, as it has in a session.
+// world controller saves every 2 s; here 25 ms, just past the quiet the copy
+// of the WAL into the file waits for), as in a session.
 void BM_PrefWriteGamePace(benchmark::State& state) {
     const char* keys[] = {"moneys_save", "goldparts_save", "player_posX", "player_posY", "player_posZ", "player_rotY"};
     run_writes(
@@ -122,7 +122,7 @@ void BM_PrefWriteGamePace(benchmark::State& state) {
         [&](std::int64_t i) {
             if (i > 0 && i % static_cast<std::int64_t>(std::size(keys)) == 0) {
                 state.PauseTiming();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
                 state.ResumeTiming();
             }
         });
@@ -141,7 +141,7 @@ void BM_PrefReadFloat(benchmark::State& state) {
 constexpr benchmark::IterationCount kWrites = 20000;
 BENCHMARK(BM_PrefWriteSameInt)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrefWriteMixed)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PrefWriteGamePace)->Iterations(kWrites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefWriteGamePace)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrefReadFloat);
 
 }  // namespace

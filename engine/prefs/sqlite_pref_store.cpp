@@ -49,11 +49,12 @@ constexpr int kStopProgressCalls = 10;
 // WAL pages after which the second connection copies the WAL into the file,
 // at the next quiet moment: its fsyncs make the file system hold a write
 // begun meanwhile (ext4 waits for its journal), so the copy waits until the
-// game has not written for a while (it writes in bursts, seconds apart).
-// Under writes that never pause it goes ahead once the WAL is this long.
+// game has not written for more than a frame or so (it saves in bursts,
+// seconds apart). Under writes that never pause it goes ahead once the WAL is
+// as long as SQLite's own checkpoints let it get.
 constexpr int kCheckpointPages = 256;
-constexpr int kCheckpointAnywayPages = 4096;
-constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(100);
+constexpr int kCheckpointAnywayPages = 1000;
+constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(20);
 // Failures of one kind after the first are counted and logged at most this often.
 constexpr auto kFailureLogInterval = std::chrono::minutes(1);
 

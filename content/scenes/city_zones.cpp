@@ -1,5 +1,6 @@
 #include "content/scenes/city_zones.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -48,6 +49,41 @@ void wire(Int_teleport_point& door, GameObject& world, GameObject& garage, GameO
     door.city_ambient_sky = city.ambient_color;
     door.city_ambient_ground = city.ambient_ground_color;
     door.city_sun = city.sun_color;
+}
+
+// A sign that stands out from the wall beside the door, so the shop and the
+// café are found from along the street: a board with a white cup for the
+// café, a basket for the shop, on both faces. In the facade's frame: x along
+// the wall, z out of it, y up from the pavement.
+void add_blade_sign(MeshData& m, const InteriorPlace& place) {
+    MeshData sign;
+    const bool cafe = place.kind == InteriorKind::cafe;
+    const glm::vec4 board = cafe ? srgb(46, 96, 80) : srgb(186, 52, 44), frame = srgb(196, 160, 90),
+                    white = srgb(246, 242, 232), iron = srgb(48, 48, 52);
+    const float x = 2.3f, y0 = 2.15f, y1 = 2.85f, z0 = 0.2f, z1 = 0.9f;
+    sign.add_box({x - 0.02f, y1 + 0.05f, 0.0f}, {x + 0.02f, y1 + 0.1f, z1 + 0.05f}, iron);  // the bracket
+    sign.add_box({x - 0.05f, y0 - 0.03f, z0 - 0.03f}, {x + 0.05f, y1 + 0.03f, z1 + 0.03f}, frame);
+    sign.add_box({x - 0.06f, y0, z0}, {x + 0.06f, y1, z1}, board);
+    for (float side : {-1.0f, 1.0f}) {
+        const float a = x + side * 0.06f, b = x + side * 0.08f;
+        auto relief = [&](glm::vec3 lo, glm::vec3 hi) {
+            sign.add_box({std::min(a, b), lo.y, lo.z}, {std::max(a, b), hi.y, hi.z}, white);
+        };
+        if (cafe) {
+            relief({0, 2.33f, 0.36f}, {0, 2.56f, 0.62f});  // the cup
+            relief({0, 2.38f, 0.62f}, {0, 2.5f, 0.7f});    // its handle
+            relief({0, 2.28f, 0.3f}, {0, 2.32f, 0.72f});   // the saucer
+            relief({0, 2.62f, 0.42f}, {0, 2.72f, 0.45f});  // steam
+            relief({0, 2.64f, 0.52f}, {0, 2.76f, 0.55f});
+        } else {
+            relief({0, 2.3f, 0.38f}, {0, 2.5f, 0.72f});     // the basket
+            relief({0, 2.5f, 0.34f}, {0, 2.54f, 0.76f});    // its rim
+            relief({0, 2.54f, 0.42f}, {0, 2.7f, 0.45f});    // the handle
+            relief({0, 2.54f, 0.65f}, {0, 2.7f, 0.68f});
+            relief({0, 2.67f, 0.42f}, {0, 2.7f, 0.68f});
+        }
+    }
+    m.append(sign, place_transform({place.door.x, kSidewalkY, place.door.y}, place.heading_deg, 1.0f));
 }
 
 void add_interior(Scene& scene, const InteriorPlace& place, GameObject& world, GameObject& garage,
@@ -177,7 +213,15 @@ void add_sea(Scene& scene, const SeaPlace& place, CityZoneObjects& out) {
 CityZoneObjects add_city_zones(Scene& scene, const CityZones& zones, GameObject& world_controller,
                                GameObject& garage_controller) {
     CityZoneObjects out;
-    for (const InteriorPlace& p : zones.interiors) add_interior(scene, p, world_controller, garage_controller, out);
+    MeshData signs;
+    for (const InteriorPlace& p : zones.interiors) {
+        add_interior(scene, p, world_controller, garage_controller, out);
+        add_blade_sign(signs, p);
+    }
+    if (!zones.interiors.empty()) {
+        GameObject& o = scene.create_object("ShopSigns");
+        o.add_component<MeshRenderer>(Mesh::make(std::move(signs)));
+    }
     for (const NoExitPlace& p : zones.no_exit) add_no_exit(scene, p, out);
     for (const SeaPlace& p : zones.sea) add_sea(scene, p, out);
     return out;

@@ -9,6 +9,11 @@ each other, but not in a circle: a cycle between folders means one of them
 cannot be read, tested or moved without the others. tests/, bench/ and
 scripts/ sit above everything and may include anything.
 
+The cycles that are already there are listed, edge by edge, in
+scripts/include_cycles.txt: they are debt to pay down, not a licence. An edge
+that closes a new cycle fails, and so does a listed edge that is no longer in
+any cycle (take it off the list, so the list only ever shrinks).
+
 Prints every fault with the file and line that makes it, and exits 1 if there
 is any. `--graph` prints the folder dependencies of each layer instead.
 """
@@ -102,7 +107,19 @@ def shortest_cycle(group, edges):
     return group + [start]
 
 
-def check(root):
+def read_known(path):
+    """The listed cycle edges: "a -> b" a line, '#' comments."""
+    known = set()
+    if path.exists():
+        for line in path.read_text(encoding="utf-8").splitlines():
+            line = line.split("#", 1)[0].strip()
+            if line:
+                a, _, b = line.partition("->")
+                known.add((a.strip(), b.strip()))
+    return known
+
+
+def check(root, known=frozenset()):
     includes = read_includes(root)
     faults = []
     edges = {}    # folder -> folders it includes, same layer
@@ -119,12 +136,52 @@ def check(root):
         if a != b:
             edges.setdefault(a, set()).add(b)
             example.setdefault((a, b), f"{file}:{number} includes {target}")
+    in_cycles = set()
     for group in cycles(edges):
+        members = set(group)
+        inside = {(a, b) for a in group for b in edges.get(a, ()) if b in members}
+        in_cycles |= inside
+        new = sorted(inside - known)
+        if not new:
+            continue
         circle = shortest_cycle(group, edges)
-        faults.append("a cycle between folders: " + " -> ".join(circle))
-        for a, b in zip(circle, circle[1:]):
-            faults.append(f"    {a} -> {b}: {example[(a, b)]}")
-    return faults, edges
+        faults.append("a cycle between folders: " + " -> ".join(circle) +
+                      (f" (all tied together: {', '.join(group)})" if len(group) > 2 else ""))
+        for a, b in new:
+            faults.append(f"    new: {a} -> {b}: {example[(a, b)]}")
+    for a, b in sorted(known - in_cycles):
+        faults.append(f"{a} -> {b} is in no cycle any more: take it off scripts/include_cycles.txt")
+    return faults, edges, in_cycles
+
+
+def self_test():
+    """The check on small made-up trees: it must catch each kind of fault."""
+    import tempfile
+
+    def tree(files, known=""):
+        root = Path(tempfile.mkdtemp())
+        for name, text in files.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text, encoding="utf-8")
+        (root / "scripts").mkdir(exist_ok=True)
+        (root / "scripts" / "include_cycles.txt").write_text(known, encoding="utf-8")
+        return check(root, read_known(root / "scripts" / "include_cycles.txt"))[0]
+
+    good = {"engine/core/a.hpp": "", "engine/ui/b.hpp": '#include "engine/core/a.hpp"\n',
+            "game/world/c.hpp": '#include "engine/ui/b.hpp"\n#include <vector>\n'}
+    assert tree(good) == [], tree(good)
+    upward = dict(good, **{"engine/core/d.cpp": '#include "game/world/c.hpp"\n'})
+    faults = tree(upward)
+    assert faults and "engine/core/d.cpp:1: includes game/world/c.hpp" in faults[0], faults
+    circle = dict(good, **{"game/garage/e.hpp": '#include "game/world/c.hpp"\n',
+                           "game/world/f.cpp": '  #  include "game/garage/e.hpp"\n'})
+    faults = tree(circle)
+    assert faults and faults[0].startswith("a cycle between folders: game/garage -> game/world -> game/garage"), faults
+    assert tree(circle, "game/garage -> game/world\ngame/world -> game/garage\n") == [], "listed cycles pass"
+    faults = tree(good, "game/garage -> game/world\n")
+    assert faults and "in no cycle any more" in faults[0], faults
+    print("check_includes: self-test passed")
+    return 0
 
 
 def main():
@@ -132,11 +189,21 @@ def main():
     parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parent.parent,
                         help="the checkout to check (default: this one)")
     parser.add_argument("--graph", action="store_true", help="print the folder dependencies")
+    parser.add_argument("--self-test", action="store_true", help="check the check on made-up trees")
+    parser.add_argument("--cycles", action="store_true",
+                        help="print today's cycle edges, in the form of scripts/include_cycles.txt")
     args = parser.parse_args()
-    faults, edges = check(args.root)
+    if args.self_test:
+        return self_test()
+    known_file = args.root / "scripts" / "include_cycles.txt"
+    faults, edges, in_cycles = check(args.root, read_known(known_file))
     if args.graph:
         for folder in sorted(edges):
             print(f"{folder} -> {', '.join(sorted(edges[folder]))}")
+        return 0
+    if args.cycles:
+        for a, b in sorted(in_cycles):
+            print(f"{a} -> {b}")
         return 0
     for fault in faults:
         print(fault, file=sys.stderr)

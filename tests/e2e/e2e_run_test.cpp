@@ -4,9 +4,9 @@
 
 #include <stb_image.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,7 +194,14 @@ TEST(E2EHeadless, VersionPrintsTheNumberAndExitsZero) {
     const RunResult r = testing::run_talmesa({{"--version"}, dir.path()});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("talmesa [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    // "talmesa X.Y.Z" and a newline, nothing else (std::regex trips GCC 12's
+    // maybe-uninitialized warning in the sanitizer build).
+    unsigned major = 0, minor = 0, patch = 0;
+    int used = 0;
+    const bool parsed =
+        std::sscanf(r.out.c_str(), "talmesa %u.%u.%u%n", &major, &minor, &patch, &used) == 3;
+    EXPECT_TRUE(parsed && r.out.size() == static_cast<std::size_t>(used) + 1 && r.out.back() == '\n')
+        << r.out;
 }
 
 // A display set but not answering (a closed X server, a stale DISPLAY) is

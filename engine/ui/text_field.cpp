@@ -19,6 +19,7 @@ void TextField::enforce_limit() {
 }
 
 void TextField::set_text_without_notify(std::string text) {
+    select_all(false);
     text_ = std::move(text);
     enforce_limit();
     refresh();
@@ -50,11 +51,13 @@ void TextField::end_edit() {
 void TextField::focus_gained() {
     focused_ = true;
     focus_time_ = clock().time();
+    select_all(select_all_on_focus && !text_.empty());
     refresh();
 }
 
 void TextField::focus_lost() {
     focused_ = false;
+    select_all(false);
     refresh();
     on_end_edit.invoke(text_);
 }
@@ -76,6 +79,7 @@ void TextField::typed(const Input& input) {
     if (!focused_ || !interactable) return;
     const std::string before = text_;
     bool enter = input.key_down(Key::enter);
+    bool replaced = false;
     for (const char32_t cp : utf8::decode(input.text())) {
         // A script may type a line break for Enter; other control characters are not text.
         if (cp == U'\n' || cp == U'\r') {
@@ -83,11 +87,24 @@ void TextField::typed(const Input& input) {
             break;
         }
         if (cp < 0x20 || cp == 0x7F) continue;
+        // The first letter typed over a selected text replaces it.
+        if (all_selected_) {
+            text_.clear();
+            select_all(false);
+            replaced = true;
+        }
         std::string next = text_;
         utf8::append(next, cp);
         if (fits(next)) text_ = std::move(next);
     }
-    if (input.backspace_pressed()) utf8::pop_back(text_);
+    if (input.backspace_pressed() && !replaced) {
+        if (all_selected_) {
+            text_.clear();
+            select_all(false);
+        } else {
+            utf8::pop_back(text_);
+        }
+    }
     if (text_ != before) {
         // Typing shows the caret at once rather than mid-blink.
         focus_time_ = clock().time();
@@ -100,7 +117,20 @@ void TextField::typed(const Input& input) {
 void TextField::late_update() {
     if (UiText* t = text_component.get()) {
         const double since = clock().time() - focus_time_;
-        t->set_caret_visible(focused_ && std::fmod(since, kBlinkPeriod) < kBlinkPeriod * 0.5);
+        t->set_caret_visible(focused_ && !all_selected_ && std::fmod(since, kBlinkPeriod) < kBlinkPeriod * 0.5);
+    }
+}
+
+void TextField::select_all(bool selected) {
+    if (selected == all_selected_) return;
+    all_selected_ = selected;
+    if (UiText* t = text_component.get()) {
+        if (selected) {
+            text_color_ = t->color;
+            t->color = selection_color;
+        } else {
+            t->color = text_color_;
+        }
     }
 }
 

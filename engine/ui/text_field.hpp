@@ -7,8 +7,12 @@
 //
 // The shown text and the placeholder are two child labels; the placeholder
 // is shown while the text is empty. A caret blinks after the last character
-// while focused.
+// while focused. Focused with text in it (a suggested name), the whole text is
+// selected, drawn in the selection colour: the first letter typed replaces it
+// and Backspace clears it, as in any text box.
 #include <string>
+
+#include <glm/vec4.hpp>
 
 #include "engine/core/handle.hpp"
 #include "engine/ui/ui_event.hpp"
@@ -24,6 +28,8 @@ public:
 
     Handle<UiText> text_component;
     Handle<UiText> placeholder;
+    bool select_all_on_focus = true;
+    glm::vec4 selection_color{1.0f, 0.62f, 0.2f, 1.0f};
     // Fired once per frame in which typing changed the text, and by set_text.
     UiEvent<const std::string&> on_value_changed;
     // Fired when an edit ends (Enter, a tap elsewhere, the field hidden).
@@ -40,6 +46,7 @@ public:
     void set_character_limit(int limit);
 
     bool focused() const { return focused_; }
+    bool all_selected() const { return all_selected_; }
     void focus();
     void end_edit();
 
@@ -58,6 +65,7 @@ private:
     bool fits(const std::string& text) const;
     void enforce_limit();
     void refresh();
+    void select_all(bool selected);
 
     std::string text_;
     int limit_ = 0;
@@ -65,6 +73,8 @@ private:
     double focus_time_ = 0.0;
     int pressing_ = 0;
     bool pressed_ = false;
+    bool all_selected_ = false;
+    glm::vec4 text_color_{1.0f};  // the label's own colour, kept while the selection colour shows
 };
 
 }  // namespace talmesa

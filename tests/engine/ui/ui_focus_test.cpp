@@ -333,8 +333,9 @@ TEST(UiFocus, APadTypesIntoAFieldWithTheOnScreenKeyboard) {
     // Enter on the field is for a keyboard: it takes typing straight away.
     press(s.h, Key::enter);
     EXPECT_TRUE(field->focused());
+    EXPECT_TRUE(field->all_selected()) << "what was there is selected";
     s.type("ed");
-    EXPECT_EQ(field->text(), "Qed");
+    EXPECT_EQ(field->text(), "ed") << "typing replaces the selection, then goes on after it";
     press(s.h, Key::enter);
     s.step(2);
     EXPECT_FALSE(field->focused()) << "the Enter that ends the edit does not start another";

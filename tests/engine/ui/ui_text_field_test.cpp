@@ -143,5 +143,41 @@ TEST_F(UiTextField, HidingAFocusedFieldEndsItsEdit) {
     EXPECT_EQ(ended.size(), 1u);
 }
 
+// A suggested name: focused, it is selected; the first letter typed replaces
+// it, Backspace clears it, and a tap elsewhere leaves it as it was.
+TEST_F(UiTextField, ASuggestedTextIsSelectedOnFocusAndTypingReplacesIt) {
+    const glm::vec4 own = field->text_component->color;
+    for (const char* how : {"typed", "backspace", "left"}) {
+        SCOPED_TRACE(how);
+        field->set_text("Jane");
+        focus();
+        ASSERT_TRUE(field->all_selected());
+        EXPECT_NE(field->text_component->color, own) << "drawn as selected";
+        EXPECT_FALSE(field->text_component->caret_visible());
+        if (std::string(how) == "typed") {
+            scene.type("Ан");
+            scene.type("я");
+            EXPECT_EQ(field->text(), "Аня");
+        } else if (std::string(how) == "backspace") {
+            scene.press_key(Key::backspace);
+            EXPECT_EQ(field->text(), "");
+            scene.type("M");
+            EXPECT_EQ(field->text(), "M");
+        } else {
+            scene.tap(scene.center("elsewhere"));
+            EXPECT_EQ(field->text(), "Jane");
+        }
+        EXPECT_FALSE(field->all_selected());
+        EXPECT_EQ(field->text_component->color, own);
+        field->end_edit();
+        scene.step();
+    }
+    field->select_all_on_focus = false;
+    field->set_text("Jane");
+    focus();
+    scene.type("x");
+    EXPECT_EQ(field->text(), "Janex") << "a field that keeps its text appends";
+}
+
 }  // namespace
 }  // namespace talmesa

@@ -789,6 +789,7 @@ void PhysicsWorld::add_to_world(PhysicsBody& b) {
         }
     }
     b.in_world = true;
+    ++world_epoch_;
 }
 
 void PhysicsWorld::remove_from_world(PhysicsBody& b) {
@@ -801,6 +802,21 @@ void PhysicsWorld::remove_from_world(PhysicsBody& b) {
         world_->removeRigidBody(as_rigid(b.object));
     }
     b.in_world = false;
+    ++world_epoch_;
+}
+
+void PhysicsWorld::refresh_ray_candidates() {
+    if (ray_epoch_ == world_epoch_) return;
+    ray_epoch_ = world_epoch_;
+    auto fill = [](std::vector<RayCandidate>& out, const std::vector<PhysicsBody*>& bodies) {
+        out.clear();
+        for (const PhysicsBody* b : bodies) {
+            const btBroadphaseProxy* proxy = b->in_world ? b->object->getBroadphaseHandle() : nullptr;
+            if (proxy) out.push_back({proxy, b, 1u << b->layer});
+        }
+    };
+    fill(ray_rigids_, rigids_);
+    fill(ray_triggers_, triggers_);
 }
 
 void PhysicsWorld::wake_touching(const btCollisionObject& object) {
@@ -1367,10 +1383,12 @@ void PhysicsWorld::raycast_all_except_static(std::vector<RaycastHit>& out, glm::
     btVector3 ray_lo = from, ray_hi = from;
     ray_lo.setMin(to);
     ray_hi.setMax(to);
-    auto test = [&](const PhysicsBody& b) {
+    auto test = [&](const RayCandidate& c) {
+        if (!(layer_mask & c.layer_bit)) return;
+        const btBroadphaseProxy* proxy = c.proxy;
+        if (!TestAabbAgainstAabb2(ray_lo, ray_hi, proxy->m_aabbMin, proxy->m_aabbMax)) return;
+        const PhysicsBody& b = *c.body;
         if (!query_allowed(b, layer_mask, triggers, ignore)) return;
-        const btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
-        if (!proxy || !TestAabbAgainstAabb2(ray_lo, ray_hi, proxy->m_aabbMin, proxy->m_aabbMax)) return;
         const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
         btScalar enter = 0.0f;
         if (!btRayAabb2(from, inverse_dir, signs, bounds, enter, 0.0f, max_distance)) return;
@@ -1378,9 +1396,10 @@ void PhysicsWorld::raycast_all_except_static(std::vector<RaycastHit>& out, glm::
                                         b.object->getWorldTransform(), rays);
     };
     // Each body's hits in Bullet's order, then all nearest first, as raycast_all.
-    for (const PhysicsBody* b : rigids_) test(*b);
+    refresh_ray_candidates();
+    for (const RayCandidate& c : ray_rigids_) test(c);
     if (triggers == QueryTriggers::hit)
-        for (const PhysicsBody* b : triggers_) test(*b);
+        for (const RayCandidate& c : ray_triggers_) test(c);
     for (std::size_t i = 1; i < ray_hits_.size(); ++i)
         for (std::size_t j = i; j > 0 && ray_hits_[j].fraction < ray_hits_[j - 1].fraction; --j)
             std::swap(ray_hits_[j], ray_hits_[j - 1]);

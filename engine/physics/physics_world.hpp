@@ -49,6 +49,8 @@ class btSequentialImpulseConstraintSolver;
 class btCollisionObject;
 class btGhostPairCallback;
 
+struct btBroadphaseProxy;
+
 namespace talmesa {
 
 class Collider;
@@ -277,6 +279,19 @@ private:
     std::vector<std::pair<int, StepHook>> pre_step_;
     int next_hook_id_ = 1;
     std::uint64_t steps_ = 0;
+
+    // What raycast_all_except_static walks: each body in the world with its
+    // broadphase box and layer side by side, so a ray passes most of them
+    // without touching the body. Made again when a body joins or leaves.
+    struct RayCandidate {
+        const btBroadphaseProxy* proxy = nullptr;
+        const PhysicsBody* body = nullptr;
+        std::uint32_t layer_bit = 0;
+    };
+    std::vector<RayCandidate> ray_rigids_, ray_triggers_;
+    std::uint64_t world_epoch_ = 0;  // bumped as a body joins or leaves Bullet's world
+    std::uint64_t ray_epoch_ = ~std::uint64_t{0};
+    void refresh_ray_candidates();
 
     struct MeshCacheEntry {
         std::weak_ptr<const MeshData> source;

@@ -143,6 +143,14 @@ TEST(PhysicsQuery, RaycastAllExceptStaticIsRaycastAllWithoutTheScenery) {
     }
     world.raycast_all_except_static(bodies, {0, 0.2f, 0}, {1, 0, 0}, 100.0f, kAllLayers, QueryTriggers::hit);
     EXPECT_THAT(names(bodies), ElementsAre("zone", "car0", "car1", "car2", "car3", "back", "front"));
+
+    // Between two rays bodies leave, change layer and join: the next ray knows.
+    h.get("car3").destroy();
+    h.get("car2").set_layer(0);
+    add_box(h.scene(), "late", {12.0f, 0.2f, 0.0f}, glm::vec3(0.5f)).add_component<Rigidbody>().set_kinematic(true);
+    h.step();
+    world.raycast_all_except_static(bodies, {0, 0.2f, 0}, {1, 0, 0}, 100.0f, without_hidden, QueryTriggers::hit);
+    EXPECT_THAT(names(bodies), ElementsAre("zone", "car0", "car1", "car2", "late", "back", "front"));
 }
 
 TEST(PhysicsQuery, SphereCastAndOverlapSphere) {

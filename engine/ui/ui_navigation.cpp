@@ -14,9 +14,11 @@ namespace talmesa {
 
 namespace {
 constexpr Key kNavKeys[] = {Key::up, Key::down, Key::left, Key::right, Key::enter, Key::tab};
-// The player's own keys a menu holds back too, so nobody walks, jumps or
-// crouches (nor drives) behind it.
-constexpr Key kWalkKeys[] = {Key::w, Key::a, Key::s, Key::d, Key::space, Key::c, Key::left_ctrl};
+// The player's own keys and buttons a menu holds back too, so nobody walks,
+// jumps, crouches, drives, gets in or out, honks or turns the view behind it.
+constexpr Key kWalkKeys[] = {Key::w, Key::a, Key::s, Key::d, Key::space, Key::c, Key::left_ctrl,
+                             Key::f, Key::h, Key::v};
+constexpr PadButton kWalkPads[] = {PadButton::x, PadButton::y, PadButton::right_shoulder};
 constexpr PadButton kNavPads[] = {PadButton::dpad_up, PadButton::dpad_down, PadButton::dpad_left,
                                   PadButton::dpad_right, PadButton::a, PadButton::b};
 
@@ -204,6 +206,7 @@ void UiSystem::navigate(Input& input) {
     } else {
         for (const Key k : kNavKeys) input.claim_key(k);
         for (const Key k : kWalkKeys) input.claim_key(k);
+        for (const PadButton b : kWalkPads) input.claim_pad_button(b);
         for (const PadButton b : kNavPads) input.claim_pad_button(b);
         input.claim_left_stick();
     }

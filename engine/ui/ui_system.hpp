@@ -88,8 +88,9 @@ public:
     // the nearest one that way), Enter or A presses the highlighted one and
     // Esc or B the screen's back button, through the same pointer events a tap
     // sends, so every button does what a tap on it does. While a menu is up
-    // the keys and pad buttons it uses are claimed, and W A S D, Space, C and
-    // Left Ctrl with them, so the player behind it does not walk. A pointer hides the highlight until keys are used again.
+    // the keys and pad buttons it uses are claimed, and the player's own with
+    // them (W A S D, Space, C, Left Ctrl, F, H, V; X, Y, the right shoulder),
+    // so nobody walks, drives or gets in or out behind it. A pointer hides the highlight until keys are used again.
     static constexpr int kNavPointer = -2;  // the pointer id of presses by keys and pads
     static constexpr float kStickPress = 0.5f;    // stick travel that moves the highlight once
     static constexpr float kStickRelease = 0.3f;  // and back under which it may again

@@ -23,10 +23,12 @@ using ui_test::UiScene;
 
 // What the game's behaviours read of the keys in the middle of a frame.
 struct KeyProbe : Component {
-    bool up = false, escape_down = false, g_down = false;
+    bool up = false, escape_down = false, g_down = false, f_down = false, y_down = false;
     float stick_y = 0.0f;
     void update() override {
         up = input().key(Key::up);
+        f_down = input().key_down(Key::f);
+        y_down = input().pad_button_down(PadButton::y);
         escape_down = input().key_down(Key::escape);
         g_down = input().key_down(Key::g);
         stick_y = input().pad_axis(PadAxis::left_y);
@@ -187,6 +189,16 @@ TEST(UiFocus, ACanvasThatIsNotNavigableKeepsTheKeysForTheGame) {
         EXPECT_EQ(g.probe->up, !navigable) << "a menu's arrow must not also walk the player behind it";
         EXPECT_EQ(g.probe->stick_y, navigable ? 0.0f : -1.0f);
         EXPECT_EQ(g.ui().nav_focus() != nullptr, navigable);
+        // Nor does F or Y get the player into the car behind a menu.
+        g.input().set_key(Key::up, false);
+        g.input().set_pad_axis(PadAxis::left_y, 0.0f);
+        g.input().set_key(Key::f, true);
+        g.input().set_pad_button(PadButton::y, true);
+        g.step();
+        EXPECT_EQ(g.probe->f_down, !navigable);
+        EXPECT_EQ(g.probe->y_down, !navigable);
+        g.input().set_key(Key::f, false);
+        g.input().set_pad_button(PadButton::y, false);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/slider.hpp"
+#include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/ads/reclam_controller.hpp"
@@ -40,8 +41,15 @@ std::string one_decimal(float v) {
     std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v));
     return buffer;
 }
-void set_shade(const Handle<UiText>& t, float grey) {
-    if (t) t->color = {grey, grey, grey, 1.0f};
+// One button of a choice (quality, language): the chosen one in the accent colour with a white
+// caption, the other plain with a grey one. The caption sits in a child of the button's image.
+void show_choice(const Handle<UiText>& t, bool chosen) {
+    if (!t) return;
+    const float grey = chosen ? Garage_controller::kShadeSelected : Garage_controller::kShadeOther;
+    t->color = {grey, grey, grey, 1.0f};
+    if (GameObject* button = t->game_object().parent()) {
+        if (UiImage* image = button->get_component<UiImage>()) image->color = chosen ? ui_colors::accent : ui_colors::button;
+    }
 }
 }  // namespace
 
@@ -285,19 +293,13 @@ void Garage_controller::InsertAllText() {
     set_text(text_feature_speed_float, one_decimal(feature_speed_float));
     set_text(text_feature_control_float, one_decimal(feature_control_float));
 
-    if (game_quality == 2) {
-        set_shade(text_button_quality_low, kShadeSelected);
-        set_shade(text_button_quality_high, kShadeOther);
-    } else if (game_quality == 1) {
-        set_shade(text_button_quality_high, kShadeSelected);
-        set_shade(text_button_quality_low, kShadeOther);
+    if (game_quality == 1 || game_quality == 2) {
+        show_choice(text_button_quality_low, game_quality == 2);
+        show_choice(text_button_quality_high, game_quality == 1);
     }
-    if (language_nomber == 0.0f) {
-        set_shade(text_button_language_en, kShadeSelected);
-        set_shade(text_button_language_ru, kShadeOther);
-    } else if (language_nomber == 1.0f) {
-        set_shade(text_button_language_ru, kShadeSelected);
-        set_shade(text_button_language_en, kShadeOther);
+    if (language_nomber == 0.0f || language_nomber == 1.0f) {
+        show_choice(text_button_language_en, language_nomber == 0.0f);
+        show_choice(text_button_language_ru, language_nomber == 1.0f);
     }
     apply_quality();
 

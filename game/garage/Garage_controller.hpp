@@ -61,7 +61,8 @@ public:
     static int quality_level_of(int game_quality) {
         return game_quality == 1 ? kQualityLevelHigh : game_quality == 2 ? kQualityLevelLow : 0;
     }
-    static constexpr float kShadeSelected = 0.45f;
+    // Captions of the quality and language buttons: the chosen one white (on the accent), the other grey.
+    static constexpr float kShadeSelected = 1.0f;
     static constexpr float kShadeOther = 0.85f;
 
     // --- set when the scene is built ---

@@ -250,8 +250,10 @@ TEST(GarageCreation, VolumeEveryFrameAndTheSavedQualityFromTheStart) {
     Garage_controller::game_quality = 2;
     garage.g->button_garage_enter();
     EXPECT_EQ(garage.quality.asked, (std::vector<int>{3, 1}));
-    EXPECT_FLOAT_EQ(garage.h.get("text_button_quality_low").get_component<UiText>()->color.r, 0.45f);
-    EXPECT_FLOAT_EQ(garage.h.get("text_button_quality_high").get_component<UiText>()->color.r, 0.85f);
+    const float low = garage.h.get("text_button_quality_low").get_component<UiText>()->color.r;
+    const float high = garage.h.get("text_button_quality_high").get_component<UiText>()->color.r;
+    EXPECT_GT(low, high) << "the chosen quality's caption is the brighter";
+    EXPECT_FLOAT_EQ(low, 1.0f);
 }
 
 // --- navigation ---

@@ -13,6 +13,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/slider.hpp"
+#include "engine/ui/ui_builders.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/ads/reclam_controller.hpp"
 #include "game/garage/Garage_controller.hpp"
@@ -271,6 +273,20 @@ namespace {
 
 // --- settings ---
 
+// The chosen button of a pair reads as chosen: the accent behind a white caption; the other
+// plain, its caption dimmer than the chosen one's.
+void expect_chosen(const UiText& caption, bool chosen) {
+    const UiImage* image = caption.game_object().parent()->get_component<UiImage>();
+    ASSERT_NE(image, nullptr) << caption.game_object().name();
+    const glm::vec4 want_image = chosen ? ui_colors::accent : ui_colors::button;
+    EXPECT_EQ(image->color, want_image) << caption.game_object().name();
+    if (chosen) {
+        EXPECT_FLOAT_EQ(caption.color.r, 1.0f);
+    } else {
+        EXPECT_LT(caption.color.r, 1.0f);
+    }
+}
+
 TEST(GarageSettings, QualityButtonsStoreApplyAndShadeOnlyOnAChange) {
     struct Case {
         const char* what;
@@ -300,8 +316,8 @@ TEST(GarageSettings, QualityButtonsStoreApplyAndShadeOnlyOnAChange) {
         EXPECT_EQ(shop.stored(keys::GameQuality).has_value(), c.changes);
         EXPECT_EQ(shop.quality.asked, c.level ? std::vector<int>{c.level} : std::vector<int>{});
         const bool low = c.quality_after == 2;
-        EXPECT_FLOAT_EQ(shop.g->text_button_quality_low->color.r, low ? 0.45f : 0.85f);
-        EXPECT_FLOAT_EQ(shop.g->text_button_quality_high->color.r, low ? 0.85f : 0.45f);
+        expect_chosen(*shop.g->text_button_quality_low, low);
+        expect_chosen(*shop.g->text_button_quality_high, !low);
     }
 }
 
@@ -326,8 +342,8 @@ TEST(GarageSettings, RussianSwitchesEveryGarageLabelAtOnceAndIsKept) {
     for (const auto& [label, id] : labels) EXPECT_EQ((*label)->text, texts.text_in("ru", id)) << id;
     EXPECT_EQ(g.text_upgrade_powerengine_name->text, "Мощность (0)");
     EXPECT_EQ(g.text_menugarage_name->text, "Улучшения");
-    EXPECT_FLOAT_EQ(g.text_button_language_ru->color.r, 0.45f);
-    EXPECT_FLOAT_EQ(g.text_button_language_en->color.r, 0.85f);
+    expect_chosen(*g.text_button_language_ru, true);
+    expect_chosen(*g.text_button_language_en, false);
     EXPECT_EQ(read(shop.h.prefs(), keys::language), 1.0f);
     shop.h.step();
     EXPECT_EQ(shop.advert_label(), "Смотреть рекламу") << "the advert button follows on the next frame";

@@ -35,7 +35,7 @@
 #include "engine/text/text_catalogue.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/GraphicsQuality.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
 
 namespace talmesa {

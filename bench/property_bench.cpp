@@ -21,7 +21,7 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/economy/house_sale.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 namespace {

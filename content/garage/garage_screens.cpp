@@ -11,8 +11,8 @@
 #include "content/scenes/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "engine/core/scene.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
@@ -27,7 +27,7 @@
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/UI_ratio_size.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 #include "kits/vehicle/car_look.hpp"
 
 namespace talmesa {

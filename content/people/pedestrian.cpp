@@ -8,7 +8,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/capsule_collider.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 
 namespace talmesa {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/vector_raster.hpp"
 #include "game/control/GameControl.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/character/player_walk_input.hpp"
 #include "kits/character/walking_camera.hpp"

@@ -16,7 +16,7 @@
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 
 namespace talmesa {
 

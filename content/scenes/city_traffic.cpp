@@ -17,8 +17,8 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "game/city/AIcar_randomcolor.hpp"
+#include "game/shared/names.hpp"
 #include "game/world/DestroyFarObject.hpp"
-#include "game/world/names.hpp"
 #include "kits/vehicle/control_hub.hpp"
 
 namespace talmesa {

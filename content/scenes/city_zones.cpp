@@ -21,7 +21,7 @@
 #include "engine/render/point_light.hpp"
 #include "engine/render/render_settings.hpp"
 #include "game/control/Car_noexit_collider_controll.hpp"
-#include "game/control/Int_teleport_point.hpp"
+#include "game/world/Int_teleport_point.hpp"
 #include "kits/vehicle/car_names.hpp"
 
 namespace talmesa {

@@ -12,7 +12,7 @@
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 
 namespace talmesa {
 

@@ -14,8 +14,8 @@
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
+#include "game/shared/save_keys.hpp"
 #include "game/world/LogotipLoad.hpp"
-#include "game/world/save_keys.hpp"
 
 namespace talmesa {
 

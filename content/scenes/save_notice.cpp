@@ -8,7 +8,7 @@
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/game_language.hpp"
+#include "game/shared/game_language.hpp"
 
 namespace talmesa {
 

@@ -14,7 +14,7 @@
 // The {count} value given to format() picks the form by the language's rules.
 //
 // Adding a language is adding its folder (`texts/de/`, every id translated);
-// the game lists the languages players can choose in game/world/game_language.
+// the game lists the languages players can choose in game/shared/game_language.
 #include <array>
 #include <concepts>
 #include <cstdint>

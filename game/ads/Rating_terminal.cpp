@@ -12,9 +12,9 @@
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/game_language.hpp"
-#include "game/world/names.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/game_language.hpp"
+#include "game/shared/names.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

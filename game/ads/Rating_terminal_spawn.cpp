@@ -5,7 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

@@ -1,5 +1,5 @@
 #include "game/ads/reclam_controller.hpp"
-#include "game/world/class_wide_values.hpp"
+#include "game/shared/counters.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 
@@ -26,7 +26,7 @@ bool reclam_controller::russian() const {
 
 void reclam_controller::start() {
     // A request from before the city was up is not served.
-    reclam_video_on = false;
+    Garage_controller::reclam_video_on = false;
     if (text_advert_notice) text_advert_notice->game_object().set_active(false);
     AdService* ads = engine().service<AdService>();
     if (ads && ads->is_supported()) {
@@ -39,10 +39,10 @@ Nanos reclam_controller::timer() const { return cooldown_end_ - clock().time_ns(
 
 void reclam_controller::update() {
     AdService* ads = engine().service<AdService>();
-    if (reclam_video_on) {
+    if (Garage_controller::reclam_video_on) {
         if (timer() < kServeBelow) ShowRewards();
         log().line("ShowRewards");
-        reclam_video_on = false;
+        Garage_controller::reclam_video_on = false;
     }
 
     const TextCatalogue& texts = TextCatalogue::of(engine());

@@ -25,9 +25,6 @@ public:
     // How long a notice about an advert that paid nothing stays up.
     static constexpr Nanos kNoticeShown = 4'000'000'000;
 
-    // Someone asked for the rewarded video; the controller clears it.
-    static inline bool reclam_video_on = false;
-
     // --- set when the scene is built ---
     Handle<GameObject> garage_controller;
     Handle<UiText> text_whatchvideo;

@@ -19,7 +19,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/ragdoll.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 #include "kits/character/character_walker.hpp"
 
 namespace talmesa {

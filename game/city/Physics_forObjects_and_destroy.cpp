@@ -6,7 +6,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/instanced_mesh_renderer.hpp"
 #include "engine/render/mesh_renderer.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 
 namespace talmesa {
 

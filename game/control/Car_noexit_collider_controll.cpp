@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "game/control/GameControl.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 #include "kits/vehicle/car_names.hpp"
 
 namespace talmesa {

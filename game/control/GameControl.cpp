@@ -9,7 +9,7 @@
 #include "game/control/Car_noexit_collider_controll.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
-#include "game/world/game_language.hpp"
+#include "game/shared/game_language.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 
 namespace talmesa {

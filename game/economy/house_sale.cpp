@@ -1,5 +1,5 @@
 #include "game/economy/house_sale.hpp"
-#include "game/world/class_wide_values.hpp"
+#include "game/shared/counters.hpp"
 
 #include <glm/glm.hpp>
 
@@ -12,8 +12,8 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
-#include "game/world/game_language.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/game_language.hpp"
+#include "game/shared/names.hpp"
 
 namespace talmesa {
 

@@ -11,7 +11,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

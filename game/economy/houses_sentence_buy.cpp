@@ -11,9 +11,9 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
-#include "game/world/game_language.hpp"
-#include "game/world/names.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/game_language.hpp"
+#include "game/shared/names.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

@@ -1,6 +1,6 @@
-#include "game/economy/moneta.hpp"
 #include "game/economy/PickupPopup.hpp"
-#include "game/world/class_wide_values.hpp"
+#include "game/economy/moneta.hpp"
+#include "game/shared/counters.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -10,8 +10,8 @@
 #include "engine/core/transform.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/names.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/names.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

@@ -10,7 +10,7 @@
 #include "engine/core/transform.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
-#include "game/world/names.hpp"
+#include "game/shared/names.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
 
 namespace talmesa {

@@ -9,7 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/scene.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

@@ -1,5 +1,5 @@
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/class_wide_values.hpp"
+#include "game/shared/counters.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -19,12 +19,11 @@
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
-#include "game/ads/reclam_controller.hpp"
 #include "game/garage/Drop_object.hpp"
 #include "game/garage/GraphicsQuality.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
-#include "game/world/game_language.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/game_language.hpp"
+#include "game/shared/save_keys.hpp"
 #include "kits/vehicle/car_controller.hpp"
 
 namespace talmesa {
@@ -511,7 +510,7 @@ void Garage_controller::store_counters() {
 void Garage_controller::button_shop_watch_free_ads() {
     click();
     // The advert controller serves it, and pays only for an advert watched to the end.
-    reclam_controller::reclam_video_on = true;
+    reclam_video_on = true;
 }
 
 void Garage_controller::button_shop_change_parts_to_money() {

@@ -30,6 +30,8 @@ public:
     static inline std::int32_t gold_parts = 0;
     // 1 high, 2 low.
     static inline std::int32_t game_quality = 1;
+    // Someone asked for the rewarded video; the advert controller serves it and clears it.
+    static inline bool reclam_video_on = false;
 
     // One row of an upgrade table: what a level puts on the car and the screen.
     struct LevelRow {

@@ -17,8 +17,8 @@
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
-#include "game/world/game_language.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/game_language.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/game_object.hpp"
 #include "game/prompts/UIGame_promt.hpp"
-#include "game/world/names.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/names.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 

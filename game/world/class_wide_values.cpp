@@ -1,19 +1,11 @@
 #include "game/world/class_wide_values.hpp"
 
-#include <algorithm>
-#include <cstdint>
-
-#include "game/ads/reclam_controller.hpp"
 #include "game/control/Car_noexit_collider_controll.hpp"
 #include "game/control/GameControl.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
 
 namespace talmesa {
-
-std::int32_t add_to_counter(std::int32_t counter, std::int64_t amount) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{counter} + amount, INT32_MIN, INT32_MAX));
-}
 
 void reset_class_wide_values() {
     Garage_controller::moneys = 0;
@@ -31,7 +23,7 @@ void reset_class_wide_values() {
     UIGame_promt::prompt_active = false;
     UIGame_promt::prompt_stopactive = false;
     UIGame_promt::prompt_nomber = 0;
-    reclam_controller::reclam_video_on = false;
+    Garage_controller::reclam_video_on = false;
 }
 
 }  // namespace talmesa

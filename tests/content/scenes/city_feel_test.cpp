@@ -21,16 +21,16 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
 #include "game/control/GameControl.hpp"
+#include "game/shared/save_keys.hpp"
 #include "game/world/Game_controller.hpp"
-#include "game/world/save_keys.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/character/walking_camera.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 #include "kits/vehicle/car_wheel.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
-#include "tests/support/harness.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/harness.hpp"
 
 namespace talmesa {
 namespace {

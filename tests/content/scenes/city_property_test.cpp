@@ -15,7 +15,7 @@
 #include "game/economy/houses_sentence_buy.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {

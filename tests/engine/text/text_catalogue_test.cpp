@@ -15,7 +15,7 @@
 
 #include "engine/services/app_settings.hpp"
 #include "engine/text/plural_rules.hpp"
-#include "game/world/game_language.hpp"
+#include "game/shared/game_language.hpp"
 #include "tests/e2e/run_binary.hpp"
 #include "tests/engine/platform/temp_dir.hpp"
 

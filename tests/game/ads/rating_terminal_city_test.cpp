@@ -15,7 +15,7 @@
 #include "game/ads/Rating_terminal.hpp"
 #include "game/ads/Rating_terminal_spawn.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {

@@ -9,9 +9,9 @@
 #include "engine/render/render_settings.hpp"
 #include "game/control/Car_noexit_collider_controll.hpp"
 #include "game/control/GameControl.hpp"
-#include "game/control/Int_teleport_point.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/world/Game_controller.hpp"
+#include "game/world/Int_teleport_point.hpp"
 #include "kits/vehicle/car_names.hpp"
 #include "tests/support/harness.hpp"
 

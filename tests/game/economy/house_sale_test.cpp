@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/prompts/UIGame_promt.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "tests/game/economy/property_fixture.hpp"
 
 namespace talmesa {

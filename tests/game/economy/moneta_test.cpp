@@ -10,10 +10,10 @@
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/sphere_collider.hpp"
-#include "game/economy/money_ring_destroy.hpp"
 #include "game/economy/moneta.hpp"
+#include "game/economy/money_ring_destroy.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {

@@ -12,9 +12,9 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/GraphicsQuality.hpp"
-#include "game/garage/rolling_counter.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/garage/rolling_counter.hpp"
+#include "game/shared/save_keys.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "tests/support/harness.hpp"
 

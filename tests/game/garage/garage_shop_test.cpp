@@ -18,9 +18,9 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/ads/reclam_controller.hpp"
 #include "game/garage/Garage_controller.hpp"
-#include "game/garage/rolling_counter.hpp"
 #include "game/garage/GraphicsQuality.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/garage/rolling_counter.hpp"
+#include "game/shared/save_keys.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "tests/support/harness.hpp"
 
@@ -193,7 +193,7 @@ TEST(GarageAdvert, OnlyAnAdvertWatchedToTheEndPaysAndStartsTheCoolDown) {
         if (c.notice) {
             EXPECT_EQ(shop.notice().get_component<UiText>()->text, shop.h.texts().text(c.notice));
         }
-        EXPECT_FALSE(reclam_controller::reclam_video_on) << "the request is served once";
+        EXPECT_FALSE(Garage_controller::reclam_video_on) << "the request is served once";
     }
 }
 
@@ -240,7 +240,7 @@ TEST(GarageAdvert, RequestsDuringTheCoolDownAreDroppedExceptInItsLastHalfSecond)
 }
 
 TEST(GarageAdvert, ARequestFromBeforeTheCityStartedIsNeverServed) {
-    Shop shop([](Harness&) { reclam_controller::reclam_video_on = true; });
+    Shop shop([](Harness&) { Garage_controller::reclam_video_on = true; });
     shop.h.step(3);
     EXPECT_TRUE(shop.h.ads().shown.empty());
     EXPECT_EQ(Garage_controller::moneys, 0);

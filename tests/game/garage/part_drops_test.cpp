@@ -24,7 +24,7 @@
 #include "game/garage/Drop_object.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
 #include "tests/kits/vehicle/vehicle_rig.hpp"
 #include "tests/support/harness.hpp"

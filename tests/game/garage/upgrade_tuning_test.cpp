@@ -23,7 +23,7 @@
 #include "game/garage/DisplayCarStand.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/garage/Upgrade_tuning.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "kits/vehicle/car_look.hpp"
 #include "kits/vehicle/car_wheel.hpp"
 #include "tests/kits/vehicle/vehicle_rig.hpp"

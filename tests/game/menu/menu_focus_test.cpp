@@ -12,7 +12,7 @@
 #include "engine/ui/on_screen_keyboard.hpp"
 #include "engine/ui/text_field.hpp"
 #include "game/menu/Start_game.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "tests/support/focus_walk.hpp"
 
 namespace talmesa {

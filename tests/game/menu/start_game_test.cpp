@@ -18,7 +18,7 @@
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/menu/Start_game.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {

@@ -6,7 +6,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/prompts/Prompts_trigger_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {

@@ -7,9 +7,9 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/ui/button.hpp"
 #include "game/garage/Garage_controller.hpp"
+#include "game/shared/save_keys.hpp"
 #include "game/world/Game_controller.hpp"
 #include "game/world/pause_menu.hpp"
-#include "game/world/save_keys.hpp"
 #include "tests/support/focus_walk.hpp"
 
 namespace talmesa {

@@ -1,4 +1,4 @@
-#include "game/world/game_language.hpp"
+#include "game/shared/game_language.hpp"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/prefs/pref_store.hpp"
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 
 namespace talmesa {
 namespace {

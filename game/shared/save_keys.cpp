@@ -1,11 +1,11 @@
-#include "game/world/save_keys.hpp"
+#include "game/shared/save_keys.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <span>
 
 #include "engine/prefs/pref_store.hpp"
-#include "game/world/game_language.hpp"
+#include "game/shared/game_language.hpp"
 
 namespace talmesa {
 

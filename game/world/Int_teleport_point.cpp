@@ -1,12 +1,12 @@
-#include "game/control/Int_teleport_point.hpp"
+#include "game/world/Int_teleport_point.hpp"
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/render_settings.hpp"
 #include "game/control/GameControl.hpp"
 #include "game/garage/Garage_controller.hpp"
+#include "game/shared/names.hpp"
 #include "game/world/Game_controller.hpp"
-#include "game/world/names.hpp"
 #include "kits/character/walking_camera.hpp"
 
 namespace talmesa {

@@ -6,7 +6,7 @@
 
 #include "content/economy/house_models.hpp"
 #include "content/economy/world_label.hpp"
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"

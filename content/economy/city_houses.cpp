@@ -4,14 +4,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "content/city/city_layers.hpp"
 #include "content/city/city_layout.hpp"
 #include "content/city/city_mesh_tools.hpp"
 #include "content/economy/house_models.hpp"
 #include "content/economy/world_label.hpp"
+#include "content/hud/city_hud.hpp"
 #include "content/people/figure.hpp"
-#include "content/scenes/city_hud.hpp"
-#include "content/scenes/city_world.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"

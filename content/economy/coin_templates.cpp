@@ -1,15 +1,15 @@
 #include "content/economy/coin_templates.hpp"
 
-#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/physics/sphere_collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
-#include "game/economy/money_ring_destroy.hpp"
+#include "engine/render/particle_system.hpp"
 #include "game/economy/PickupPopup.hpp"
 #include "game/economy/moneta.hpp"
-#include "engine/render/particle_system.hpp"
+#include "game/economy/money_ring_destroy.hpp"
 
 namespace talmesa {
 

@@ -12,7 +12,7 @@
 #include "content/city/city_layout.hpp"
 #include "content/city/city_mesh_tools.hpp"
 #include "content/economy/coin_templates.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"

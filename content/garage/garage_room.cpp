@@ -7,7 +7,7 @@
 #include "content/cars/player_car.hpp"
 #include "content/cars/player_car_model.hpp"
 #include "content/city/city_mesh_tools.hpp"
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/render/camera.hpp"

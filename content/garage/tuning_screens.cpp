@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "content/garage/tuning_pictures.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "content/city/city_layers.hpp"
 #include "content/people/figure_look.hpp"
 
 namespace talmesa {
@@ -18,7 +19,7 @@ class Scene;
 
 // The layer passers-by are on, so the city cameras can draw them nearer than
 // the buildings.
-inline constexpr int kPeopleLayer = 21;
+inline constexpr int kPeopleLayer = city_layers::people;
 
 // Fills `root` (standing where it stands) with the person's figure and capsule.
 void build_pedestrian(Scene& scene, GameObject& root, const FigureLook& look);

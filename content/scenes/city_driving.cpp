@@ -1,8 +1,8 @@
 #include "content/scenes/city_driving.hpp"
 
 #include "content/cars/driving_hud.hpp"
-#include "content/scenes/city_hud.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/hud/city_hud.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"

@@ -1,7 +1,7 @@
 #include "content/scenes/city_pause.hpp"
 
-#include "content/scenes/city_hud.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/hud/city_hud.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/ui/button.hpp"

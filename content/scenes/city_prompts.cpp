@@ -1,7 +1,7 @@
 #include "content/scenes/city_prompts.hpp"
 
-#include "content/scenes/city_hud.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/hud/city_hud.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"

@@ -6,7 +6,7 @@
 #include "content/garage/city_drops.hpp"
 #include "content/people/pedestrian.hpp"
 #include "content/scenes/city_world.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"

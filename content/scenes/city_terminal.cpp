@@ -5,7 +5,7 @@
 
 #include "content/people/figure.hpp"
 #include "content/people/figure_look.hpp"
-#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/game_sounds.hpp"
 #include "content/sounds/sound_bank.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"

@@ -8,11 +8,11 @@
 
 #include "content/city/city_geometry.hpp"
 #include "content/city/city_render_cache.hpp"
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 #include "content/scenes/city_props.hpp"
 #include "content/scenes/sea_boundary.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/physics_world.hpp"

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "content/garage/garage_screens.hpp"
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 #include "content/scenes/city_pause.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"

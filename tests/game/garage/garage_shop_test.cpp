@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/garage/garage_screens.hpp"
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"

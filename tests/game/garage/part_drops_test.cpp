@@ -12,7 +12,7 @@
 #include "content/economy/coin_spots.hpp"
 #include "content/garage/city_drops.hpp"
 #include "content/garage/garage_screens.hpp"
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/rigidbody.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "content/garage/garage_screens.hpp"
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/garage/UI_ratio_size.hpp"

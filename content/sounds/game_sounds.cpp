@@ -1,4 +1,4 @@
-#include "content/scenes/game_sounds.hpp"
+#include "content/sounds/game_sounds.hpp"
 
 #include "content/sounds/sound_bank.hpp"
 

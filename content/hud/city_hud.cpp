@@ -1,4 +1,4 @@
-#include "content/scenes/city_hud.hpp"
+#include "content/hud/city_hud.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "game/garage/Garage_controller.hpp"
 #include "game/shared/names.hpp"
 #include "game/shared/save_keys.hpp"
+#include "kits/vehicle/traffic_manager.hpp"
 
 namespace talmesa {
 
@@ -59,6 +60,9 @@ void moneta::update() {
 
 void moneta::on_trigger_enter(GameObject& other) {
     if (!other.compare_tag(names::tag_player) && !other.compare_tag(names::tag_vehicle)) return;
+    // Traffic carries the car tag too, but a coin is the player's money: a
+    // passing taxi leaves it where it stands.
+    if (other.get_component<TrafficCar>()) return;
     // Taken already this frame (a second body in the same step), or rolled
     // nothing and about to go: it pays once, or not at all.
     if (game_object().destroy_pending()) return;

@@ -1,7 +1,8 @@
 #pragma once
 // A coin in the city. It decides once, before its first frame, whether it is
 // money, a gold part or nothing (then it removes itself); it spins in place,
-// and the player on foot or in a car takes it by touching its trigger.
+// and the player on foot or in their car takes it by touching its trigger
+// (traffic passes through).
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/scene.hpp"

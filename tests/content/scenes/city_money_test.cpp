@@ -7,6 +7,7 @@
 #include "game/economy/moneta.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "kits/vehicle/car_controller.hpp"
+#include "kits/vehicle/traffic_manager.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "tests/support/harness.hpp"
 
@@ -91,6 +92,44 @@ TEST(CityMoney, CoinsPayForTheFirstPowerUpgradeAndTheCarIsFaster) {
     h.step_seconds(1.0);
     const float after = speed_after_five_seconds(h);
     EXPECT_GT(after, before + 3.0f) << "before " << before << " km/h, after " << after << " km/h";
+}
+
+// A traffic car driving through a money coin leaves it standing and pays nothing.
+TEST(CityMoney, TrafficDrivesThroughCoinsAndTakesNothing) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(3.0);  // traffic is out and under way
+    auto* manager = h.scene().find_component<TrafficManager>();
+    ASSERT_NE(manager, nullptr);
+    TrafficCar* car = nullptr;
+    for (TrafficCar* c : manager->cars())
+        if (!c->knocked() && c->speed > 4.0f && (!car || c->speed > car->speed)) car = c;
+    ASSERT_NE(car, nullptr) << "no traffic car under way";
+    moneta* coin = nullptr;
+    for (moneta* c : h.scene().find_components<moneta>())
+        if (c->is_money()) coin = c;
+    ASSERT_NE(coin, nullptr);
+
+    // The coin stands in the lane a few metres ahead of the car, at bonnet height.
+    const Transform& t = car->transform();
+    const glm::vec3 start = t.position();
+    const glm::vec3 ahead{t.forward().x, 0.0f, t.forward().z};
+    const glm::vec3 spot = start + glm::normalize(ahead) * 6.0f + glm::vec3(0.0f, 0.8f, 0.0f);
+    coin->transform().set_position(spot);
+    Handle<GameObject> kept(&coin->game_object());
+    const int money = Garage_controller::moneys;
+    const int gold = Garage_controller::gold_parts;
+    float nearest = 1e9f;
+    for (int i = 0; i < 120; ++i) {
+        h.step();
+        const glm::vec3 p = car->transform().position();
+        nearest = std::min(nearest, glm::distance(glm::vec2(p.x, p.z), glm::vec2(spot.x, spot.z)));
+    }
+    ASSERT_LT(nearest, 1.0f) << "the car never reached the coin";
+    EXPECT_TRUE(kept) << "the coin is still there";
+    EXPECT_EQ(Garage_controller::moneys, money);
+    EXPECT_EQ(Garage_controller::gold_parts, gold);
+    EXPECT_EQ(h.find("money_ring"), nullptr) << "no pickup sound";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_source.hpp"
@@ -14,6 +15,7 @@
 #include "game/economy/money_ring_destroy.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/shared/save_keys.hpp"
+#include "kits/vehicle/traffic_manager.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {
@@ -149,17 +151,23 @@ TEST(Moneta, SpinsAboutTheVerticalAtFiftyDegreesASecondWithoutMoving) {
     EXPECT_EQ(coin->transform().position(), at);
 }
 
-// Who takes a coin: the player and cars pay alike, anything else passes through.
-TEST(Moneta, OnlyThePlayerAndCarsTakeCoins) {
+// Who takes a coin: the player on foot and the player's car pay alike;
+// traffic (which carries the car tag too) and anything else pass through.
+TEST(Moneta, OnlyThePlayerAndTheirCarTakeCoins) {
     struct Case {
         const char* tag;
+        bool traffic;
         bool takes;
     };
-    for (const Case c : {Case{"Player", true}, Case{"Vehicle", true}, Case{"Human", false}, Case{"Untagged", false}}) {
-        SCOPED_TRACE(c.tag);
+    for (const Case c : {Case{"Player", false, true}, Case{"Vehicle", false, true}, Case{"Vehicle", true, false},
+                         Case{"Human", false, false}, Case{"Untagged", false, false}}) {
+        SCOPED_TRACE(std::string(c.tag) + (c.traffic ? " traffic" : ""));
         CoinRow row;
         Harness h;
-        h.load_fixture([&](Scene& s) { build_row(s, row, 400, c.tag); });
+        h.load_fixture([&](Scene& s) {
+            build_row(s, row, 400, c.tag);
+            if (c.traffic) row.body->add_component<TrafficCar>();
+        });
         h.step();
         const auto coins = row.of_kind(false);
         const auto golds = row.of_kind(true);

@@ -24,7 +24,8 @@ namespace talmesa {
 
 namespace {
 constexpr int kCityScene = 2;
-constexpr glm::vec4 kContinueEnabled{0.783f, 0.783f, 0.783f, 1.0f};
+// With a save, continue is the main choice and its caption is as white as the other buttons'.
+constexpr glm::vec4 kContinueEnabled{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 kContinueDisabled{0.245f, 0.245f, 0.245f, 1.0f};
 constexpr float kErrorRed = 0.43f;
 // Fewer UTF-16 code units than this and the name is refused.

@@ -200,11 +200,13 @@ TEST(StartGame, ChoosingACharacterStoresItAndTheSaveAtOnce) {
     EXPECT_EQ(m.menu->name_field->text(), "Jane");
     EXPECT_FALSE(m.h.prefs().has_key("playername_save"));
 
-    // Quitting on the name panel: the next start offers continue, drawn light.
+    // Quitting on the name panel: the next start offers continue, its caption as white as the others'.
     Menu again;
     again.h.prefs().set_int("continue_save", 1);
     again.load();
-    EXPECT_EQ(again.menu->text_button_continue->color, glm::vec4(0.783f, 0.783f, 0.783f, 1.0f));
+    EXPECT_EQ(again.menu->text_button_continue->color, glm::vec4(1.0f));
+    EXPECT_EQ(again.menu->text_button_continue->color, again.menu->text_button_newgame->color);
+    EXPECT_EQ(again.menu->text_button_continue->color, again.menu->text_button_othergames->color);
     again.press("button_continue");
     EXPECT_TRUE(again.in_city());
 }

@@ -152,6 +152,8 @@ Ragdoll& add_figure_ragdoll(GameObject& model) {
     // the car (which brakes, or not), the legs fastest: it goes over
     // backwards, head toward the bonnet, and lands ahead.
     ragdoll.lift = 0.3f;
+    // What it runs into is hit by the person (a "Human"), not by a limb.
+    if (GameObject* person = model.parent()) ragdoll.reported_as = Handle<GameObject>(person);
     return ragdoll;
 }
 

@@ -1119,6 +1119,17 @@ void PhysicsWorld::find_trigger_events() {
     next_pairs_.clear();
 }
 
+struct PhysicsWorld::ReportedContact {
+    PairKey key;  // (our body's id, the listed body's owner's id)
+    PhysicsBody* body = nullptr;
+    std::size_t reported = 0;  // index in reported_
+    btScalar distance = std::numeric_limits<btScalar>::max();
+    btVector3 normal{0, 0, 0};  // along the contact, either way
+    btVector3 point{0, 0, 0};   // on our body
+    int child = -1;
+    bool touched = false;
+};
+
 struct PhysicsWorld::Deepest {
     PairKey key;
     int manifold = 0;          // Bullet's order, to settle ties as one pass over the manifolds would
@@ -1144,7 +1155,11 @@ void PhysicsWorld::find_collision_events() {
         if (points == 0) continue;
         PhysicsBody* b0 = body_of(m->getBody0());
         PhysicsBody* b1 = body_of(m->getBody1());
-        if (!b0 || !b1 || b0->kind == BodyKind::trigger || b1->kind == BodyKind::trigger) continue;
+        if (!b0 || !b1) {
+            if (!reported_.empty()) note_reported_contact(*m, b0, b1);
+            continue;
+        }
+        if (b0->kind == BodyKind::trigger || b1->kind == BodyKind::trigger) continue;
         const bool swap = b0->id > b1->id;
         Deepest& d = contacts_.emplace_back();
         d.key = swap ? PairKey{b1->id, b0->id} : PairKey{b0->id, b1->id};
@@ -1233,6 +1248,88 @@ void PhysicsWorld::find_collision_events() {
     }
     touching_.swap(still_touching_);
     still_touching_.clear();
+
+    // The kits' listed bodies against ours: told to our side only.
+    if (reported_contacts_.empty() && reported_touching_.empty()) return;
+    std::sort(reported_contacts_.begin(), reported_contacts_.end(),
+              [](const ReportedContact& x, const ReportedContact& y) { return x.key < y.key; });
+    reported_still_.clear();
+    auto seen = reported_touching_.begin();
+    for (std::size_t i = 0; i < reported_contacts_.size();) {
+        // Every manifold of one pair (bones of one ragdoll, children of a compound) as one touch.
+        std::size_t deepest = i, end = i;
+        bool touched = false;
+        for (; end < reported_contacts_.size() && reported_contacts_[end].key == reported_contacts_[i].key; ++end) {
+            touched = touched || reported_contacts_[end].touched;
+            if (reported_contacts_[end].distance < reported_contacts_[deepest].distance) deepest = end;
+        }
+        const ReportedContact& d = reported_contacts_[deepest];
+        i = end;
+        while (seen != reported_touching_.end() && *seen < d.key) ++seen;
+        if (seen != reported_touching_.end() && *seen == d.key) {
+            reported_still_.push_back(d.key);
+            continue;
+        }
+        if (!touched) continue;
+        reported_still_.push_back(d.key);
+        const Reported& r = reported_[d.reported];
+        GameObject* as = r.as.get();
+        if (!as) continue;
+        const btRigidBody* kit_body = btRigidBody::upcast(r.object);
+        const btVector3 v = kit_body ? kit_body->getLinearVelocity() : btVector3(0, 0, 0);
+        const BodyChild* child = child_for(*d.body, d.child);
+        CollisionDelivery& c = collision_events_.emplace_back();
+        c.recipients = {Handle<GameObject>(child ? child->object : d.body->owner), Handle<GameObject>(d.body->owner)};
+        c.other = r.as;
+        c.collision.other = as;
+        c.collision.other_tag = as->tag();
+        c.collision.other_velocity = to_glm(v);
+        c.collision.relative_speed =
+            std::fabs(static_cast<float>((v - velocity_at(*d.body, d.point)).dot(d.normal)));
+    }
+    reported_touching_.swap(reported_still_);
+    reported_still_.clear();
+    reported_contacts_.clear();
+}
+
+void PhysicsWorld::note_reported_contact(const btPersistentManifold& m, PhysicsBody* b0, PhysicsBody* b1) {
+    if ((b0 && b1) || (!b0 && !b1)) return;
+    PhysicsBody* body = b0 ? b0 : b1;
+    if (body->kind == BodyKind::trigger) return;
+    const bool body_first = b0 != nullptr;
+    const btCollisionObject* kit = body_first ? m.getBody1() : m.getBody0();
+    std::size_t r = 0;
+    while (r < reported_.size() && reported_[r].object != kit) ++r;
+    if (r == reported_.size()) return;
+    ReportedContact& d = reported_contacts_.emplace_back();
+    d.key = PairKey{body->id, reported_[r].id};
+    d.body = body;
+    d.reported = r;
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+        const btManifoldPoint& p = m.getContactPoint(j);
+        if (p.getDistance() <= 0 || p.getAppliedImpulse() > 0) d.touched = true;
+        if (p.getDistance() >= d.distance) continue;
+        d.distance = p.getDistance();
+        d.normal = p.m_normalWorldOnB;
+        d.point = body_first ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+        d.child = body_first ? p.m_index0 : p.m_index1;
+    }
+}
+
+void PhysicsWorld::report_collisions(const btCollisionObject& object, GameObject& as) {
+    for (const Reported& r : reported_)
+        if (r.object == &object) return;
+    std::uint64_t id = 0;
+    for (const Reported& r : reported_)
+        if (r.as.get() == &as) id = r.id;
+    if (id == 0) id = next_reported_id_++;
+    reported_.push_back({&object, Handle<GameObject>(&as), id});
+}
+
+void PhysicsWorld::stop_reporting(const btCollisionObject& object) {
+    reported_.erase(std::remove_if(reported_.begin(), reported_.end(),
+                                   [&](const Reported& r) { return r.object == &object; }),
+                    reported_.end());
 }
 
 // --- trigger callbacks ---

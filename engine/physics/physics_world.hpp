@@ -48,6 +48,7 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btCollisionObject;
 class btGhostPairCallback;
+class btPersistentManifold;
 
 struct btBroadphaseProxy;
 
@@ -133,6 +134,14 @@ public:
     // What a Bullet object belongs to; null for objects the kits added themselves.
     GameObject* game_object_of(const btCollisionObject* object) const;
     Rigidbody* rigidbody_of(const btCollisionObject* object) const;
+    // A kit's own Bullet body (a ragdoll's bone) whose touches are reported:
+    // a collider or body it newly touches hears on_collision_enter with `as`
+    // as the other side (once per pair of `as` and that body, however many of
+    // `as`'s bodies touch it). The kit's body itself hears nothing, and stays
+    // out of queries. Listing one costs its pairs only; none listed, nothing.
+    void report_collisions(const btCollisionObject& object, GameObject& as);
+    void stop_reporting(const btCollisionObject& object);
+    std::size_t reported_count() const { return reported_.size(); }
 
     std::size_t body_count() const { return bodies_.size() - body_holes_; }
     std::size_t trigger_count() const { return triggers_.size(); }
@@ -188,6 +197,13 @@ private:
         int child;
     };
     struct Deepest;
+    struct Reported {
+        const btCollisionObject* object = nullptr;
+        Handle<GameObject> as;
+        std::uint64_t id = 0;  // one per `as`
+    };
+    struct ReportedContact;
+    void note_reported_contact(const btPersistentManifold& m, PhysicsBody* b0, PhysicsBody* b1);
 
     PhysicsBody* body_of(const btCollisionObject* object) const;
     Rigidbody* owning_rigidbody(const Collider& c) const;
@@ -264,6 +280,11 @@ private:
     std::vector<CollisionDelivery> collision_events_;
     std::vector<Deepest> contacts_;
     std::vector<PairKey> still_touching_;
+    std::vector<Reported> reported_;
+    std::uint64_t next_reported_id_ = 1;
+    std::vector<ReportedContact> reported_contacts_;
+    std::vector<PairKey> reported_touching_;
+    std::vector<PairKey> reported_still_;
     std::vector<std::pair<int, PhysicsBody*>> written_back_;
     std::vector<int> hook_ids_;
     struct RayHitRecord {

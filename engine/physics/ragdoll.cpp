@@ -111,9 +111,11 @@ void Ragdoll::activate(glm::vec3 velocity) {
             bodies_[i]->setIgnoreCollisionCheck(bodies_[j].get(), true);
             bodies_[j]->setIgnoreCollisionCheck(bodies_[i].get(), true);
         }
+    GameObject& as = reported_as ? *reported_as.get() : game_object();
     for (std::size_t i = 0; i < n; ++i) {
         bw.addRigidBody(bodies_[i].get(), group, mask);
         bodies_[i]->setGravity(to_bt(world_->gravity()));
+        world_->report_collisions(*bodies_[i], as);
     }
 
     for (std::size_t i = 0; i < n; ++i) {
@@ -154,7 +156,10 @@ void Ragdoll::release() {
     if (world_) {
         btDiscreteDynamicsWorld& bw = world_->bullet_world();
         for (auto& c : joints_) bw.removeConstraint(c.get());
-        for (auto& b : bodies_) bw.removeRigidBody(b.get());
+        for (auto& b : bodies_) {
+            world_->stop_reporting(*b);
+            bw.removeRigidBody(b.get());
+        }
     }
     joints_.clear();
     bodies_.clear();

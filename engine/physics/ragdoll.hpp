@@ -8,7 +8,8 @@
 // given, and from then on moves the bones' objects to their bodies every
 // frame until the bodies come to rest (Bullet puts them to sleep; a knock
 // wakes them). The bones collide with the world as the ragdoll's object's
-// layer does, but not with each other.
+// layer does, but not with each other, and what they run into hears about
+// it as a collision with `reported_as`.
 //
 // Bones are listed parents first. Each bone's body is a capsule hanging from
 // its joint along the joint's -y (or rising along +y for the spine and head,
@@ -77,6 +78,9 @@ public:
     // Called as it switches on, before the bodies are made from the bones'
     // pose (a figure shows its own parts again if it stood far away as one).
     std::function<void()> before_activate;
+    // Who its bodies are to what they run into while it is on (a street prop
+    // hears about being hit by this object); its own object when unset.
+    Handle<GameObject> reported_as;
 
     // From the bones' current pose, each bone thrown with velocity × its launch.
     void activate(glm::vec3 velocity);

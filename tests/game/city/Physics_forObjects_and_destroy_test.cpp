@@ -13,6 +13,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/ragdoll.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/instanced_mesh_renderer.hpp"
 #include "engine/render/mesh.hpp"
@@ -249,6 +250,81 @@ TEST(KnockOverProp, SomeoneOnFootShovesItAwayFromThem) {
     const GameObject& bin = street.h.get("bin");
     EXPECT_GT(bin.transform().position().z, 0.2f) << "away from the walker";
     EXPECT_LT(bin.transform().up().y, 0.5f) << "and over on its side";
+}
+
+// A person gone limp (a body of bones with no Rigidbody of its own) is
+// someone running into the prop too: thrown at a bin, or landing beside it.
+struct Thrown {
+    GameObject* person = nullptr;
+    Ragdoll* ragdoll = nullptr;
+};
+Thrown ragdoll_at(Street& street, glm::vec3 pelvis) {
+    Scene& s = street.h.scene();
+    GameObject& person = s.create_object("person");
+    person.set_tag("Human");
+    GameObject& model = s.create_object("model", &person);
+    GameObject& hips = s.create_object("pelvis", &model);
+    hips.transform().set_position(pelvis);
+    GameObject& chest = s.create_object("torso", &hips);
+    chest.transform().set_local_position({0.0f, 0.15f, 0.0f});
+    Ragdoll& r = model.add_component<Ragdoll>();
+    RagdollBone root;
+    root.object = Handle<GameObject>(&hips);
+    root.radius = 0.15f;
+    root.mass = 11.0f;
+    RagdollBone spine;
+    spine.object = Handle<GameObject>(&chest);
+    spine.parent = 0;
+    spine.radius = 0.14f;
+    spine.length = 0.25f;
+    spine.center = {0.0f, 0.27f, 0.0f};
+    spine.mass = 22.0f;
+    r.bones = {root, spine};
+    r.reported_as = Handle<GameObject>(&person);
+    return {&person, &r};
+}
+
+TEST(KnockOverProp, ARagdollThrownAtItKnocksItOverOneLandingBesideItDoesNot) {
+    struct Case {
+        const char* how;
+        glm::vec3 from;
+        glm::vec3 velocity;
+        bool knocked;
+    };
+    const Case cases[] = {
+        {"thrown at it", {-3.0f, 0.6f, 0.0f}, {7.0f, 1.5f, 0.0f}, true},
+        {"thrown past it", {-3.0f, 0.6f, 1.4f}, {7.0f, 1.5f, 0.0f}, false},
+        {"dropped beside it", {0.0f, 1.2f, 1.2f}, {0.0f, 0.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Street street(false, true);
+        const Thrown t = ragdoll_at(street, c.from);
+        street.h.step();
+        PhysicsWorld& world = street.h.scene().system<PhysicsWorld>();
+        EXPECT_EQ(world.reported_count(), 0u) << "nothing listed while it is off";
+        t.ragdoll->activate(c.velocity);
+        EXPECT_EQ(world.reported_count(), 2u);
+        street.h.step_seconds(1.5);
+        EXPECT_EQ(street.prop->knocked_over(), c.knocked);
+        EXPECT_EQ(street.sound_objects(), c.knocked ? 1 : 0);
+        if (c.knocked) {
+            EXPECT_GT(street.h.get("bin").transform().position().x, 0.05f) << "pushed on the way it flew";
+        }
+        t.ragdoll->deactivate();
+        EXPECT_EQ(world.reported_count(), 0u) << "off again, nothing left listed";
+    }
+}
+
+TEST(KnockOverProp, ARagdollKnocksOnlyPropsThatFallForPeople) {
+    // A bollard for cars only stays put under a body; its bones still hit it.
+    Street street(true, false);
+    const Thrown t = ragdoll_at(street, {-3.0f, 0.6f, 0.0f});
+    street.h.step();
+    t.ragdoll->activate({7.0f, 1.5f, 0.0f});
+    street.h.step_seconds(1.5);
+    EXPECT_FALSE(street.prop->knocked_over());
+    EXPECT_LT(t.ragdoll->bone_position(0).x, 0.0f) << "stopped by the standing bin";
 }
 
 TEST(KnockOverProp, StandingPropsAddNothingToTheFrame) {

@@ -33,9 +33,10 @@ DropPlacesResult parse_drop_places(std::string_view json_text, std::string_view 
 DropPlacesResult load_drop_places(const std::filesystem::path& path);
 std::filesystem::path drop_places_path();  // city_data_dir() / "drops.json"
 
-// The drops draw on a layer of their own, which the city's cameras draw out
-// to this distance: past it a drop is lost in the haze anyway.
-inline constexpr int kDropLayer = 12;
+// The drops draw on a layer of their own (nothing else in the city is on
+// it: the tree crowns the cameras bump into have theirs), which the city's cameras draw out to this distance: past it a drop is lost
+// in the haze anyway.
+inline constexpr int kDropLayer = 13;
 inline constexpr float kDropDrawDistance = 120.0f;
 
 // Height of the part above the ground it stands on, and the trigger's radius.

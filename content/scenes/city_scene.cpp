@@ -135,6 +135,9 @@ void build_city_scene(Scene& scene) {
     // The ear rides with whichever camera is shown: driving, the car is heard from behind it.
     car_camera.add_component<AudioListener>();
     car_camera.get_component<CarFollowCamera>()->wall_layers &= ~(1u << kSeaBoundaryLayer);
+    // Driving under a tree the chase view keeps its distance; a crown hanging
+    // low behind the car still brings it in.
+    car_camera.get_component<CarFollowCamera>()->overhead_layers = 1u << city_layers::camera_only;
     if (layout) {
         TrafficManager& traffic = add_city_traffic(scene, *layout, player, car);
         add_city_people(scene, *layout, traffic);

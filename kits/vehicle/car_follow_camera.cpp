@@ -88,6 +88,13 @@ float CarFollowCamera::clear_distance(glm::vec3 pivot, glm::vec3 dir, float leng
     const Rigidbody* own = target ? target->get_component<Rigidbody>() : nullptr;
     // A ball rather than a ray, so the near plane stays off the wall too.
     auto hit = world->sphere_cast(pivot, kProbeRadius, dir, length + wall_margin, wall_layers, QueryTriggers::ignore, own);
+    // Under a crown the first thing met may be its underside, above the roof:
+    // then the walls alone say how far the camera may go.
+    if (hit && overhead_layers != 0u && hit->game_object &&
+        ((overhead_layers >> (hit->game_object->layer() & 31)) & 1u) &&
+        hit->point.y >= target->transform().transform_point(glm::vec3(0.0f, body_max.y, 0.0f)).y)
+        hit = world->sphere_cast(pivot, kProbeRadius, dir, length + wall_margin, wall_layers & ~overhead_layers,
+                                 QueryTriggers::ignore, own);
     if (!hit) return length;
     *face = std::min(length, hit->distance);
     return std::clamp(hit->distance - wall_margin, 0.0f, length);

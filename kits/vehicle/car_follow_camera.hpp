@@ -49,6 +49,10 @@ public:
     bool avoid_walls = true;
     float wall_margin = 0.25f;
     std::uint32_t wall_layers = 0xFFFFFFFFu;
+    // Layers of things overhead (a tree's crown) the camera goes under rather
+    // than pulling in for: one touched above the car's roof line is passed
+    // under; one hanging lower, between the car and the camera, still counts.
+    std::uint32_t overhead_layers = 0u;
     // The car's own space (car frame), which the camera and its near plane keep out of.
     glm::vec3 body_min{-1.0f, -0.6f, -2.3f};
     glm::vec3 body_max{1.0f, 1.05f, 2.3f};

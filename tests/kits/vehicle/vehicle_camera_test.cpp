@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics/box_collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -141,6 +142,56 @@ TEST(VehicleCamera, PullsInFrontOfAWallBehindTheCar) {
     r.follow->avoid_walls = false;
     r.rig.h.step(2);
     EXPECT_LT(r.eye().z, -1900.0f - 4.0f);
+}
+
+// A tree's crown over the road: the car drives under it at speed. A crown
+// above the roof line is passed under at the chase distance; one taken for a
+// wall (overhead layers not set) pulls the view in behind the boot.
+TEST(VehicleCamera, DrivingUnderATreeCrownKeepsItsDistance) {
+    constexpr int kCrownLayer = 12;
+    struct Case {
+        const char* how;
+        bool overhead;
+        float bottom;  // of the crown, above the car's origin
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"crown above the roof, passed under", true, 1.6f, true},
+        {"crown taken for a wall", false, 1.6f, false},
+        {"crown hanging below the roof line", true, 0.7f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CameraRig r([&](Scene& s) {
+            GameObject& crown = vehicle_testing::add_static_box(s, "crown", {0.0f, c.bottom + 2.0f, -1900.0f + 45.0f},
+                                                                {4.0f, 4.0f, 4.0f});
+            crown.set_layer(kCrownLayer);
+            // Leaves: the car drives through them, only the camera meets them.
+            for (int layer = 0; layer < 32; ++layer) s.system<PhysicsWorld>().set_layers_collide(kCrownLayer, layer, false);
+        });
+        if (c.overhead) r.follow->overhead_layers = 1u << kCrownLayer;
+        r.rig.controller->max_speed = 120.0f;
+        r.rig.controller->engine_power = 185.0f;
+        r.rig.drive({1.0f, 0.0f, false, false});
+        const float chase = glm::distance(r.eye(), r.rig.position());
+        float nearest = chase, worst_step = 0.0f, last = chase;
+        bool passed = false;
+        for (int i = 0; i < 60 * 8 && !passed; ++i) {
+            r.rig.h.step(1);
+            const float d = glm::distance(r.eye(), r.rig.position());
+            nearest = std::min(nearest, d);
+            worst_step = std::max(worst_step, std::abs(d - last));
+            last = d;
+            passed = r.eye().z > -1900.0f + 50.0f;  // the camera is out from under it too
+        }
+        ASSERT_TRUE(passed) << "the car got past the tree";
+        if (c.keeps) {
+            EXPECT_GT(nearest, chase - 0.3f) << "no pull-in under the crown";
+            EXPECT_LT(worst_step, 0.05f);
+        } else {
+            EXPECT_LT(nearest, chase - 1.0f) << "pulls in for what is in the way";
+        }
+    }
 }
 
 // The four corners and the middle of the camera's near plane.

@@ -29,6 +29,10 @@ namespace talmesa {
 namespace {
 
 constexpr int kTerminalSortOrder = 4;  // over the city layer, under the garage's
+// A little left of the centre, so that on a 4:3 screen the panels end short of the
+// wrench and find-the-car buttons down the right.
+constexpr float kPanelShiftX = -70.0f;
+constexpr float kPanelWidth = 1000.0f;
 constexpr glm::vec4 kRed{0.86f, 0.27f, 0.24f, 1.0f};
 
 RectTransform& rect(Component& c) { return *c.game_object().get_component<RectTransform>(); }
@@ -43,6 +47,45 @@ public:
         animator->set_bool("talk", !answered);
         animator->set_bool("wave", animator->get_bool("dialog_success_pose"));
     }
+};
+
+// The terminal's panels take the top of the screen, where the minimap and the
+// street caption are: while they are up, those step aside (and come back after).
+class TerminalClearsMapCorner : public Component {
+public:
+    void on_enable() override {
+        if (!minimap_) minimap_ = scene().find("Minimap");
+        if (!minimap_camera_) minimap_camera_ = scene().find("Minimap Camera");
+        if (!location_) {
+            if (GameObject* o = scene().find("Location")) location_ = o->get_component<UiImage>();
+        }
+        if (!location_text_) {
+            if (GameObject* o = scene().find("LocationText")) location_text_ = o->get_component<UiText>();
+        }
+        step_aside();
+    }
+    void late_update() override { step_aside(); }
+    void on_disable() override {
+        if (scene().tearing_down()) return;
+        // The minimap's frame puts its camera back on as it shows again.
+        if (minimap_) minimap_->set_active(true);
+        if (location_) location_->set_enabled(true);
+        if (location_text_) location_text_->set_enabled(true);
+    }
+
+private:
+    void step_aside() {
+        if (minimap_) minimap_->set_active(false);
+        if (minimap_camera_) minimap_camera_->set_active(false);
+        // The caption's pill keeps its own showing (it follows the words); only its drawing stops.
+        if (location_) location_->set_enabled(false);
+        if (location_text_) location_text_->set_enabled(false);
+    }
+
+    Handle<GameObject> minimap_;
+    Handle<GameObject> minimap_camera_;
+    Handle<UiImage> location_;
+    Handle<UiText> location_text_;
 };
 
 MeshData kiosk_mesh() {
@@ -111,11 +154,13 @@ void build_terminal(GameObject& root) {
     // Its buttons answer the D-pad, Tab, Enter and A while the player stands there.
     canvas.get_component<Canvas>()->navigable = true;
     canvas.get_component<Canvas>()->navigable_while_walking = true;
+    canvas.add_component<TerminalClearsMapCorner>();
 
-    // The host's line and the terminal's screen under it, top centre: clear of
-    // the counters, the minimap and the thumbs' controls.
+    // The host's line and the terminal's screen under it, top centre: under the
+    // counters, over the thumbs' controls, where the minimap and the street
+    // caption step aside for them.
     UiImage& bubble = make_image(s, "dialog", canvas, ui_colors::panel, 28.0f);
-    rect(bubble).place(anchors::top, {0.5f, 1.0f}, {0, -220}, {1100, 120});
+    rect(bubble).place(anchors::top, {0.5f, 1.0f}, {kPanelShiftX, -220}, {kPanelWidth, 120});
     bubble.raycast_target = false;
     UiText& line = make_text(s, "text_dialog", bubble.game_object(), "", 36);
     rect(line).stretch({0, 0}, {1, 1}, {36, 10}, {36, 10});
@@ -123,7 +168,7 @@ void build_terminal(GameObject& root) {
 
     auto display = [&](const char* name) -> GameObject& {
         UiImage& p = make_image(s, name, canvas, glm::vec4(0.10f, 0.12f, 0.17f, 0.92f), 28.0f);
-        rect(p).place(anchors::top, {0.5f, 1.0f}, {0, -355}, {1100, 200});
+        rect(p).place(anchors::top, {0.5f, 1.0f}, {kPanelShiftX, -355}, {kPanelWidth, 200});
         return p.game_object();
     };
     GameObject& screen = display("UI_terminal_display");
@@ -177,7 +222,7 @@ void build_terminal(GameObject& root) {
     rect(rated).place(anchors::bottom_left, {0.0f, 0.0f}, {40, 32}, {400, 70});
     UiText& error = make_text(s, "text_review_error", thanks, "", 30);
     error.color = kRed;
-    rect(error).place(anchors::top, {0.5f, 1.0f}, {0, -14}, {1040, 70});
+    rect(error).place(anchors::top, {0.5f, 1.0f}, {0, -14}, {kPanelWidth - 60.0f, 70});
     t.text_review_error = &error;
     Labelled store = button(s, "button_to_gp", thanks, ui_colors::accent);
     rect(*store.button).place(anchors::bottom_right, {1.0f, 0.0f}, {-40, 20}, {520, 96});

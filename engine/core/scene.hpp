@@ -51,6 +51,8 @@ public:
 
     Engine& engine() const { return engine_; }
     int number() const { return number_; }
+    // The scene is being freed: its objects' on_disable must not show others again.
+    bool tearing_down() const { return tearing_down_; }
 
     // --- objects ---
     GameObject& create_object(std::string name, GameObject* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "content/scenes/scenes.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_widget.hpp"
 #include "game/control/GameControl.hpp"
@@ -28,6 +29,12 @@ void collect_widgets(GameObject& o, std::vector<GameObject*>& out) {
     if (!o.active()) return;
     if (const UiWidget* w = o.get_component<UiWidget>(); w && w->interactable && w->enabled()) out.push_back(&o);
     for (GameObject* child : o.children()) collect_widgets(*child, out);
+}
+
+// Shown and drawn: a reading whose backing is switched off is out of the way.
+bool drawn(const GameObject& o) {
+    const UiImage* image = o.get_component<UiImage>();
+    return o.active() && (!image || image->enabled());
 }
 
 struct Moment {
@@ -66,6 +73,16 @@ const Moment kMoments[] = {
          h.step_seconds(2.5);
          return h.find("button_find_car") != nullptr;
      }},
+    {"at_the_rating_terminal",
+     [](Harness& h) {
+         // Up close, in front of its screen: its panels come up at the next distance check.
+         GameObject* terminal = h.find("Rating_terminal");
+         if (!terminal) return false;
+         const glm::vec3 front = terminal->transform().position() + terminal->transform().rotation() * glm::vec3(0, 0, 4);
+         player(h).get_component<CharacterMotor>()->teleport({front.x, front.y + 0.3f, front.z}, 0.0f);
+         h.step_seconds(1.5);
+         return h.find("UI_rating_terminal") != nullptr;
+     }},
     {"driving_by_touch",
      [](Harness& h) {
          if (!stand_at(h, "HandleTrigger")) return false;
@@ -90,7 +107,11 @@ TEST(CityHud, NoShownButtonOrReadingLiesOverAnotherAtAnyScreenSize) {
         ASSERT_GE(shown.size(), 3u);
         // What the eyes need to read stays clear of the buttons and of each other.
         for (const char* panel : {"Money", "GoldParts", "Minimap", "Location", "speedometer"})
-            if (GameObject* o = h.find(panel)) shown.push_back(o);
+            if (GameObject* o = h.find(panel); o && drawn(*o)) shown.push_back(o);
+        // Panels over the city layer (the rating terminal's) keep clear of all of it.
+        std::vector<GameObject*> over;
+        for (const char* panel : {"dialog", "UI_terminal_display", "UI_display_no_connection", "UI_display_success"})
+            if (GameObject* o = h.find(panel)) over.push_back(o);
         UiSystem& ui = h.scene().system<UiSystem>();
         for (const glm::ivec2 screen : screens) {
             SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
@@ -105,6 +126,16 @@ TEST(CityHud, NoShownButtonOrReadingLiesOverAnotherAtAnyScreenSize) {
                     const auto b = ui.screen_rect(*shown[j], screen);
                     EXPECT_FALSE(overlaps(*a, *b)) << shown[i]->name() << " and " << shown[j]->name() << " overlap";
                 }
+                for (GameObject* o : over) {
+                    const auto b = ui.screen_rect(*o, screen);
+                    ASSERT_TRUE(b.has_value()) << o->name();
+                    EXPECT_FALSE(overlaps(*a, *b)) << o->name() << " covers " << shown[i]->name();
+                }
+            }
+            for (GameObject* o : over) {
+                const auto b = ui.screen_rect(*o, screen);
+                EXPECT_GE(b->min.x, 0.0f) << o->name() << " off the left edge";
+                EXPECT_LE(b->max.x, static_cast<float>(screen.x)) << o->name() << " off the right edge";
             }
         }
     }

@@ -98,6 +98,8 @@ void Rating_terminal::UpdateInformation() {
     show(Button_delete, shown.remove);
     show(UI_terminal_display, shown.display);
     show(UI_display_success, shown.success);
+    // The host's bubble only with a line in it (none while no character is chosen).
+    if (text_dialog) show(text_dialog->game_object().parent(), !text_dialog->text.empty());
     // The no-connection display belongs to the dialogue; once it is over, it goes too.
     if (!shown.display) show(UI_display_no_connection, false);
 }

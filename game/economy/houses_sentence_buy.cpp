@@ -100,7 +100,9 @@ void houses_sentence_buy::UpdateInformation() {
 Routine houses_sentence_buy::Check_player_distance() {
     while (true) {
         co_await wait(kDialogCheckSeconds);
-        show(UI_dealer_dialog, camera_distance() < kDialogDistance);
+        // A line not written yet (no character chosen for the greeting) shows no empty panel.
+        const bool has_words = text_dialog && !text_dialog->text.empty();
+        show(UI_dealer_dialog, has_words && camera_distance() < kDialogDistance);
     }
 }
 

@@ -136,6 +136,41 @@ TEST(CityProperty, ANewGameMeetsTheRealtorAndBuysTheApartmentWithTheScenesButton
     EXPECT_NE(any_named(s, "house_sale_01"), nullptr);
 }
 
+// The speakers' panels (the realtor, the sellers, the rating terminal's host) come up
+// only with words in them: no empty panel with just its icon, with or without a
+// character chosen, in the first seconds or standing right in front of them.
+TEST(CityProperty, NoSpeakersPanelComesUpWithoutWords) {
+    for (const int character : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "character " << character);
+        Harness h;
+        if (character != 0) write(h.prefs(), keys::sexual_character, character);
+        h.load_scene(scene_numbers::city);
+        Scene& s = h.scene();
+        auto expect_no_empty_panel = [&](const char* when) {
+            for (const char* name : {"UI_realtor_dialog", "UI_dealer_dialog", "dialog"})
+                for (GameObject* panel : all_named(s, name)) {
+                    if (!panel->active()) continue;
+                    const UiText* line = panel->get_component_in_children<UiText>();
+                    ASSERT_NE(line, nullptr) << name;
+                    EXPECT_FALSE(line->text.empty()) << name << " is up with no words " << when;
+                }
+        };
+        for (int frame = 0; frame < 300; ++frame) {
+            h.step();
+            expect_no_empty_panel("in the first seconds");
+        }
+        GameObject& player = *s.find_with_tag("Player");
+        for (const char* speaker : {"Realtor", "house_sale_01", "Rating_terminal"}) {
+            GameObject* o = any_named(s, speaker);
+            if (!o) continue;
+            const glm::vec3 at = o->transform().position() + o->transform().forward() * 3.0f;
+            player.transform().set_position(at + glm::vec3(0.0f, 0.1f, 0.0f));
+            h.step_seconds(1.5);
+            expect_no_empty_panel(speaker);
+        }
+    }
+}
+
 TEST(CityProperty, TheStartHintComesUpAtTheStartOfANewGameOnlyOnce) {
     for (int run = 0; run < 2; ++run) {
         Harness h;

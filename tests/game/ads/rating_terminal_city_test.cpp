@@ -131,10 +131,11 @@ TEST(RatingTerminal, GreetsByNameAndWalksTheStagesOfTheDialogue) {
         });
         ASSERT_NE(f.t, nullptr);
         f.h->step_seconds(0.6);
-        ASSERT_TRUE(f.shown("text_dialog")) << "the camera is near";
+        ASSERT_TRUE(f.shown("UI_terminal_display")) << "the camera is near";
         for (const char* b : c.presses) f.press(b);
         EXPECT_EQ(f.t->dialog_stage(), c.stage);
         EXPECT_EQ(f.text("text_dialog"), c.line);
+        EXPECT_EQ(f.shown("text_dialog"), !c.line.empty()) << "the host's bubble is up only with a line in it";
         for (const char* name : c.shown) EXPECT_TRUE(f.shown(name)) << name;
         for (const char* name : c.hidden) EXPECT_FALSE(f.shown(name)) << name;
     }

@@ -244,11 +244,13 @@ CityHud make_city_hud(Scene& scene, PlayerWalkInput* walk_input) {
     hud.get_in_button = &make_button(scene, "button_get_in", layer, "", ui_colors::accent);
     rect(hud.get_in_button->game_object()).place(anchors::bottom_right, {-120, 540}, {320, 120});
     hud.get_in_text = hud.get_in_button->game_object().child("text")->get_component<UiText>();
+    hud.get_in_text->bold = true;  // as every worded button in the game
     hud.get_in_button->game_object().set_active(false);
 
     hud.open_parts_button = &make_button(scene, "button_open_car_elements", layer, "");
     rect(hud.open_parts_button->game_object()).place(anchors::bottom_right, {-470, 540}, {360, 120});
     hud.open_parts_text = hud.open_parts_button->game_object().child("text")->get_component<UiText>();
+    hud.open_parts_text->bold = true;
     hud.open_parts_button->game_object().set_active(false);
 
     if (walk_input) hud.walk = make_walk_controls(scene, layer, *walk_input);

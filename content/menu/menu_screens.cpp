@@ -130,7 +130,7 @@ void build_name(Scene& scene, GameObject& canvas, MenuScreens& s) {
     GameObject& naming = layer(scene, "UI_choose_character_name", canvas);
     s.choose_name = &naming;
     UiImage& p = panel(scene, "name_panel", naming);
-    p.color.a = 0.92f;  // the other figure often stands behind it
+    p.color.a = 1.0f;  // the other figure often stands behind it: it must not show through
     rect(p).place(anchors::right, {1.0f, 0.5f}, {-110, 0}, {700, 560});
     s.name_header = &make_text(scene, "text_header_choose_name", p.game_object(), "", 56);
     s.name_header->bold = true;

@@ -8,6 +8,8 @@
 #include "content/scenes/scenes.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_text.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_widget.hpp"
@@ -139,6 +141,28 @@ TEST(CityHud, NoShownButtonOrReadingLiesOverAnotherAtAnyScreenSize) {
             }
         }
     }
+}
+
+// The worded buttons of the city layer (get in, open a part, ...) share one weight.
+TEST(CityHud, EveryWordedButtonIsBold) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step();
+    int seen = 0;
+    for (const auto& o : h.scene().objects()) {
+        if (!o->get_component<Button>() || !o->get_component_in_parent<Canvas>()) continue;
+        if (o->get_component_in_parent<Canvas>()->game_object().name() != "UI_game") continue;
+        GameObject* text = o->child("text");
+        const UiText* words = text ? text->get_component<UiText>() : nullptr;
+        // The icon buttons carry no words; the car's buttons get theirs when they come up.
+        const bool worded = !words ? false
+                                   : !words->text.empty() || o->name() == "button_get_in" ||
+                                         o->name() == "button_open_car_elements";
+        if (!worded) continue;
+        ++seen;
+        EXPECT_TRUE(words->bold) << o->name();
+    }
+    EXPECT_GE(seen, 2);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text_field.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/menu/Start_game.hpp"
 #include "game/shared/save_keys.hpp"
@@ -367,6 +368,16 @@ TEST(StartGame, IdleCameraDriftsToPointOneThenBackAndRestartsAfterFifty) {
     EXPECT_EQ(m.menu->cam_move_timer, 0.0f);
     m.h.step();
     EXPECT_LT(glm::distance(cam.position(), p1), glm::distance(middle, p1));
+}
+
+TEST(StartGame, TheNamePanelHidesTheFigureStandingBehindIt) {
+    Menu m;
+    m.load();
+    m.press("button_newgame");
+    m.press("button_choose_woman");
+    m.h.step(2);
+    ASSERT_TRUE(m.shown("name_panel"));
+    EXPECT_EQ(m.h.get("name_panel").get_component<UiImage>()->color.a, 1.0f) << "the other figure shows through";
 }
 
 TEST(StartGame, ContinueWithoutASaveDoesNothingNotEvenAClick) {

@@ -2,6 +2,7 @@
 // can be pressed on its own, with no button lying over another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,30 @@ TEST(CityHud, NoShownButtonOrReadingLiesOverAnotherAtAnyScreenSize) {
             }
         }
     }
+}
+
+// The minimap and the street caption step aside for the rating terminal's panels
+// and come back once the player walks off.
+TEST(CityHud, TheMapCornerComesBackAfterTheRatingTerminal) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(1.0);
+    const Moment& at_terminal = *std::find_if(std::begin(kMoments), std::end(kMoments), [](const Moment& m) {
+        return std::string_view(m.name) == "at_the_rating_terminal";
+    });
+    ASSERT_TRUE(at_terminal.reach(h));
+    EXPECT_EQ(h.find("Minimap"), nullptr);
+    EXPECT_EQ(h.find("Minimap Camera"), nullptr);
+    EXPECT_FALSE(h.get("Location").get_component<UiImage>()->enabled());
+    EXPECT_FALSE(h.get("LocationText").get_component<UiText>()->enabled());
+    const glm::vec3 at = player(h).transform().position();
+    player(h).get_component<CharacterMotor>()->teleport({at.x + 60.0f, at.y, at.z}, 0.0f);
+    h.step_seconds(1.5);
+    EXPECT_EQ(h.find("UI_rating_terminal"), nullptr) << "still up 60 m away";
+    EXPECT_NE(h.find("Minimap"), nullptr);
+    EXPECT_NE(h.find("Minimap Camera"), nullptr);
+    EXPECT_TRUE(h.get("Location").get_component<UiImage>()->enabled());
+    EXPECT_TRUE(h.get("LocationText").get_component<UiText>()->enabled());
 }
 
 // The worded buttons of the city layer (get in, open a part, ...) share one weight.

@@ -1,6 +1,6 @@
 // The README's examples/ scripts, played headless so they keep working as the
 // city and the screens change: each plays to its quit, every tap finds its
-// button, and the walk and the drive get somewhere.
+// button, the walk and the drive get somewhere, and the drive ends out of the car.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,7 +33,7 @@ TEST(E2EExamples, EachPlaysToItsEndAndGetsSomewhere) {
     ASSERT_TRUE(std::filesystem::is_directory(examples)) << examples;
     const Example cases[] = {
         {"walk.txt", "player_posX", "player_posZ", 986.7f, 1097.4f, 10.0f},
-        {"drive.txt", "maincar_posX", "maincar_posZ", 992.9f, 1130.6f, 60.0f},
+        {"drive.txt", "maincar_posX", "maincar_posZ", 992.9f, 1130.6f, 40.0f},
         {"garage.txt", nullptr, nullptr, 0.0f, 0.0f, 0.0f},
     };
     for (const Example& c : cases) {
@@ -55,6 +55,11 @@ TEST(E2EExamples, EachPlaysToItsEndAndGetsSomewhere) {
         const auto store = SqlitePrefStore::open(dir / "save/prefs.db", log);
         const float dx = store->get_float(c.key_x) - c.start_x, dz = store->get_float(c.key_z) - c.start_z;
         EXPECT_GT(std::hypot(dx, dz), c.at_least_m) << c.key_x << " and " << c.key_z;
+        if (std::string(c.file) == "drive.txt") {
+            // It ends by getting out, so the car must be left where that is
+            // allowed (short of the clearway), and the player is on foot.
+            EXPECT_EQ(store->get_int("player_incar"), 0) << "the drive ends out of the car";
+        }
     }
 }
 

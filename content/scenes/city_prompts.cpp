@@ -46,6 +46,60 @@ void add_trigger(Scene& scene, const char* name, int number, glm::vec3 center, f
     o.add_component<Prompts_trigger_controller>().prompt_nomber = number;
 }
 
+// The hint panel's place for the screen's shape. Between the counters and
+// the right-hand buttons a 16:9 or wider screen has room for it; on a
+// narrower one (16:10, 4:3) that gap is too small for its lines, so the panel
+// goes below the counters, right of the street caption, ending at the garage
+// button's right edge and above the door buttons, with a smaller type.
+// Moved only when the shape changes (a window resized, a phone turned).
+class PromptWindowPlace : public Component {
+public:
+    RectTransform* window = nullptr;
+    UiText* title = nullptr;
+    UiText* body = nullptr;
+
+    // Reference pixels across the top between the counters and the buttons
+    // below which the panel moves down. The HUD matches the screen's height
+    // (1080), so this is a matter of the screen's shape alone.
+    static constexpr float kTopRowMinWidth = 600.0f;
+    static bool top_row_fits(glm::ivec2 screen) {
+        return 1080.0f * static_cast<float>(screen.x) / static_cast<float>(screen.y) - 860.0f - 340.0f >=
+               kTopRowMinWidth;
+    }
+
+    void late_update() override {
+        const glm::ivec2 screen = input().screen_size();
+        if (!window || !title || !body || screen.x <= 0 || screen.y <= 0) return;
+        const bool wide = top_row_fits(screen);
+        if (placed_ && wide == wide_) return;
+        placed_ = true;
+        wide_ = wide;
+        RectTransform& t = *title->game_object().get_component<RectTransform>();
+        RectTransform& b = *body->game_object().get_component<RectTransform>();
+        if (wide) {
+            window->set_offset_min({860.0f, -270.0f});
+            window->set_offset_max({-340.0f, -36.0f});
+            title->font_size = 38;
+            t.stretch({0, 1}, {1, 1}, {44, -78}, {28, 18});
+            body->min_size = 28;
+            body->max_size = 32;
+            b.stretch({0, 0}, {1, 1}, {44, 20}, {28, 88});
+        } else {
+            window->set_offset_min({560.0f, -410.0f});
+            window->set_offset_max({-141.0f, -225.0f});
+            title->font_size = 32;
+            t.stretch({0, 1}, {1, 1}, {40, -60}, {32, 12});
+            body->min_size = 22;
+            body->max_size = 28;
+            b.stretch({0, 0}, {1, 1}, {40, 12}, {32, 64});
+        }
+    }
+
+private:
+    bool placed_ = false;
+    bool wide_ = true;
+};
+
 }  // namespace
 
 UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& garage_controller,
@@ -58,7 +112,8 @@ UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& gar
 
     // Along the top, between the counters and the garage and car buttons:
     // clear of the minimap, the counters and every control under the thumbs
-    // on any screen from 16:9 to 19.5:9.
+    // on any screen from 16:9 to 19.5:9; narrower screens get it lower down
+    // and wider (PromptWindowPlace).
     UiImage& window = make_image(scene, "prompt_window", holder.game_object(), ui_colors::panel, 28.0f);
     window.raycast_target = false;
     RectTransform& w = *window.game_object().get_component<RectTransform>();
@@ -83,6 +138,11 @@ UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& gar
     body.min_size = 28;
     body.max_size = 32;
     body.game_object().get_component<RectTransform>()->stretch({0, 0}, {1, 1}, {44, 20}, {28, 88});
+
+    PromptWindowPlace& place = holder.game_object().add_component<PromptWindowPlace>();
+    place.window = &w;
+    place.title = &title;
+    place.body = &body;
 
     prompt.garage_controller = &garage_controller;
     prompt.prompt_window = &window.game_object();

@@ -1,6 +1,7 @@
 // The per-frame cost of the scene machinery.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_world.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/prefs/pref_store.hpp"
@@ -18,12 +19,7 @@ public:
 
 class Empty : public Component {};
 
-struct World {
-    Log log;
-    MemoryPrefStore prefs;
-    Engine engine{prefs, log};
-    World() { log.set_echo(false); }
-};
+using World = BenchWorld;
 
 // Routines that are waiting cost a check each per frame; nothing else moves.
 void BM_WaitingRoutinesPerFrame(benchmark::State& state) {

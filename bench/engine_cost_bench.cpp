@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_world.hpp"
 #include "content/scenes/scenes.hpp"
 
 #include "engine/core/engine.hpp"
@@ -23,12 +24,7 @@
 namespace talmesa {
 namespace {
 
-struct World {
-    Log log;
-    MemoryPrefStore prefs;
-    Engine engine{prefs, log};
-    World() { log.set_echo(false); }
-};
+using World = BenchWorld;
 
 class Still : public Component {};  // a renderer or a collider: no per-frame hook
 

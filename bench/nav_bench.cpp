@@ -97,6 +97,18 @@ void BM_CrowdUpdateBare(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdUpdateBare)->Arg(40)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
 
+// A passer-by as the city makes one, without its figure: agent, walker, behaviour.
+void add_pedestrian(Scene& s, glm::vec3 p) {
+    GameObject& o = s.create_object("Pedestrian");
+    o.transform().set_position(p);
+    NavMeshAgent& agent = o.add_component<NavMeshAgent>();
+    agent.set_speed(1.3f);
+    agent.stopping_distance = 0.2f;
+    agent.set_area_mask(kNavPedestrianMask);
+    o.add_component<CharacterWalker>();
+    o.add_component<AICharacterControl>();
+}
+
 void BM_PedestrianFrame(benchmark::State& state) {
     const City& c = city();
     if (!c.mesh) {
@@ -119,16 +131,7 @@ void BM_PedestrianFrame(benchmark::State& state) {
             car.set_tag("Vehicle");
             car.transform().set_position(p);
         }
-        for (const glm::vec3& p : at) {
-            GameObject& o = s.create_object("Pedestrian");
-            o.transform().set_position(p);
-            NavMeshAgent& agent = o.add_component<NavMeshAgent>();
-            agent.set_speed(1.3f);
-            agent.stopping_distance = 0.2f;
-            agent.set_area_mask(kNavPedestrianMask);
-            o.add_component<CharacterWalker>();
-            o.add_component<AICharacterControl>();
-        }
+        for (const glm::vec3& p : at) add_pedestrian(s, p);
     });
     engine.step(kFrame);
     if (!routines)
@@ -165,16 +168,7 @@ void BM_CrowdAmongParkedCars(benchmark::State& state) {
             in_the_way.width = 1.8f;
             in_the_way.length = 4.3f;
         }
-        for (const glm::vec3& p : places(people, 1)) {
-            GameObject& o = s.create_object("Pedestrian");
-            o.transform().set_position(p);
-            NavMeshAgent& agent = o.add_component<NavMeshAgent>();
-            agent.set_speed(1.3f);
-            agent.stopping_distance = 0.2f;
-            agent.set_area_mask(kNavPedestrianMask);
-            o.add_component<CharacterWalker>();
-            o.add_component<AICharacterControl>();
-        }
+        for (const glm::vec3& p : places(people, 1)) add_pedestrian(s, p);
     });
     for (int i = 0; i < 120; ++i) engine.step(kFrame);
     for (auto _ : state) engine.step(kFrame);

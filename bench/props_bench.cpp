@@ -3,6 +3,7 @@
 // with a car and its sensor driving past them all the while.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_world.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -15,12 +16,7 @@
 namespace talmesa {
 namespace {
 
-struct World {
-    Log log;
-    MemoryPrefStore prefs;
-    Engine engine{prefs, log};
-    World() { log.set_echo(false); }
-};
+using World = BenchWorld;
 
 // Keeps its kinematic body driving along x, 3 m from the row of props, with a
 // sensor that reaches nearly to them: the sensor's broadphase pairs are the

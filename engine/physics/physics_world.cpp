@@ -337,6 +337,9 @@ namespace {
 // trigger pairs: the world tests those itself, and Bullet keeps no contact
 // manifolds for them. (Only the broadphase's pass goes through here; a
 // contact test the world asks for runs in full.)
+constexpr btScalar kBroadphaseMargin = 0.3f;      // metres all round
+constexpr btScalar kBroadphasePrediction = 0.5f;  // of the half size, ahead
+
 void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     for (const btBroadphaseProxy* proxy : {pair.m_pProxy0, pair.m_pProxy1}) {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -353,6 +356,13 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     dispatcher_->setNearCallback(near_callback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
+    // Walkers, traffic and their sensors move a little every step. The
+    // broadphase refits one (and looks for its new neighbours) only when it
+    // leaves a box a fair bit larger than itself, stretched the way it goes;
+    // at Bullet's 5 cm a walker was refitted every other step. Triggers and
+    // rays still test the exact boxes and shapes, so nothing is heard early.
+    gDbvtMargin = kBroadphaseMargin;
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->setVelocityPrediction(kBroadphasePrediction);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     filter_ = std::make_unique<PairFilter>(*this);
     ghost_pairs_ = std::make_unique<btGhostPairCallback>();

@@ -6,6 +6,11 @@ find_package(SDL2 REQUIRED CONFIG)
 find_package(Freetype REQUIRED)
 find_package(OpenAL REQUIRED)
 find_package(CURL REQUIRED)
+# libcurl is loaded when the first web request is made, not at every start:
+# the game needs only its headers at build time (and libdl's dlopen).
+add_library(talmesa::curl_headers INTERFACE IMPORTED)
+target_include_directories(talmesa::curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
+target_link_libraries(talmesa::curl_headers INTERFACE ${CMAKE_DL_LIBS})
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 # Bullet's CMake config gives relative paths on Debian; pkg-config is right.

@@ -1,5 +1,7 @@
 #include "engine/services/web.hpp"
 
+#include <dlfcn.h>
+
 #include <mutex>
 
 #include <curl/curl.h>
@@ -9,7 +11,49 @@
 namespace talmesa {
 
 namespace {
-std::once_flag g_curl_init;
+
+// libcurl and the two dozen libraries behind it (TLS, Kerberos, LDAP...)
+// cost every start about 4 ms to map and bind, yet only a rating terminal's
+// connection check uses them. They are loaded by the first request, on its
+// worker thread.
+struct Curl {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    std::string error;  // why it is not there; empty when it is
+};
+
+template <typename F>
+bool bind(void* lib, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+const Curl& curl_library() {
+    static std::once_flag once;
+    static Curl c;
+    std::call_once(once, [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            c.error = std::string("the web library could not be loaded: ") + (why ? why : "libcurl.so.4 not found");
+            return;
+        }
+        if (!bind(lib, "curl_global_init", c.global_init) || !bind(lib, "curl_easy_init", c.easy_init) ||
+            !bind(lib, "curl_easy_setopt", c.easy_setopt) || !bind(lib, "curl_easy_perform", c.easy_perform) ||
+            !bind(lib, "curl_easy_getinfo", c.easy_getinfo) || !bind(lib, "curl_easy_cleanup", c.easy_cleanup) ||
+            !bind(lib, "curl_easy_strerror", c.easy_strerror)) {
+            c.error = "the web library lacks a function it should have";
+            return;
+        }
+        if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "the web library could not start";
+    });
+    return c;
+}
 
 struct Transfer {
     std::string body;
@@ -29,30 +73,36 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 
 WebResult fetch(const std::string& url, double timeout) {
     WebResult r;
-    CURL* curl = curl_easy_init();
+    const Curl& lib = curl_library();
+    if (!lib.error.empty()) {
+        r.transport_code = static_cast<int>(CURLE_FAILED_INIT);
+        r.error = lib.error;
+        return r;
+    }
+    CURL* curl = lib.easy_init();
     if (!curl) {
         r.error = "could not start a web request";
         return r;
     }
     Transfer t;
     const long ms = static_cast<long>(timeout * 1000.0);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, ms);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // we are on a worker thread
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Talmesa");
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-    curl_easy_cleanup(curl);
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, ms);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // we are on a worker thread
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, "Talmesa");
+    const CURLcode code = lib.easy_perform(curl);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    lib.easy_cleanup(curl);
     r.transport_code = static_cast<int>(code);
     if (code != CURLE_OK) {
-        r.error = t.truncated ? "reply too large" : curl_easy_strerror(code);
+        r.error = t.truncated ? "reply too large" : lib.easy_strerror(code);
     } else if (r.status >= 400) {
         r.error = "HTTP " + std::to_string(r.status);
     } else {
@@ -63,9 +113,7 @@ WebResult fetch(const std::string& url, double timeout) {
 }
 }  // namespace
 
-CurlWebClient::CurlWebClient(Engine& engine, double timeout_seconds) : engine_(engine), timeout_(timeout_seconds) {
-    std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+CurlWebClient::CurlWebClient(Engine& engine, double timeout_seconds) : engine_(engine), timeout_(timeout_seconds) {}
 
 CurlWebClient::~CurlWebClient() {
     for (Worker& w : workers_)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "engine/services/web.hpp"
@@ -134,6 +135,26 @@ TEST(ServicesWeb, FinishedRequestsLeaveNoThreadsBehind) {
     await(h, web.get(nowhere));
     while (web.in_flight() > 0) std::this_thread::yield();
     EXPECT_EQ(web.worker_threads(), 1u) << "the last request's thread, joined at the next";
+}
+
+bool curl_is_mapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+}
+
+// libcurl and what hangs from it cost every start several milliseconds to
+// load; a game that never asks the web must not pay for it.
+TEST(ServicesWeb, TheWebLibraryIsLoadedByTheFirstRequestNotAtStart) {
+    testing::Harness h;
+    h.load_fixture([](Scene&) {});
+    CurlWebClient web(h.engine(), 1.0);
+    EXPECT_FALSE(curl_is_mapped());
+    const WebResult refused = await(h, web.get("http://127.0.0.1:" + std::to_string(free_port()) + "/"));
+    EXPECT_EQ(refused.transport_code, 7) << refused.error;  // a real transfer was tried
+    EXPECT_TRUE(curl_is_mapped());
 }
 
 TEST(ServicesWeb, OnlyWebAddressesAreFetched) {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "content/economy/coin_spots.hpp"
+#include "content/scenes/city_navmesh.hpp"
 #include "content/scenes/city_world.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -263,6 +265,16 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
         return 1;
     }
     log.line("data: " + content.dir.string() + " (" + content.from + ")");
+
+    // The big files are read on two other threads while this one reads the
+    // rest and opens the store, sound and window; whoever needs one first
+    // waits for it. Each caches what it read and reports nothing itself, so
+    // the errors below still come from here. Both are joined when the run ends.
+    auto city_reading = std::async(std::launch::async, [] { (void)city_data_error(); });
+    auto rest_reading = std::async(std::launch::async, [] {
+        preload_city_navmesh();
+        (void)ui_font_file(FontWeight::regular);
+    });
 
     // Every text the player reads; broken catalogues are our own fault and stop the start.
     TextCatalogue::Loaded texts = TextCatalogue::load(content_data_dir() / "texts");

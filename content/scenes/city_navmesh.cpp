@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <optional>
 
 #include "content/city/city_geometry.hpp"
 #include "content/city/city_layout.hpp"
@@ -108,20 +109,30 @@ std::uint64_t city_nav_hash(const CityLayout& layout) { return city_nav_input(la
 
 std::filesystem::path city_navmesh_path() { return city_data_dir() / "city_navmesh.bin"; }
 
+namespace {
+std::mutex g_nav_mutex;
+std::optional<NavMesh::LoadResult> g_nav_loaded;  // the file is read once a run
+bool g_nav_reported = false;
+
+const NavMesh::LoadResult& loaded_navmesh() {
+    if (!g_nav_loaded) g_nav_loaded = NavMesh::load(city_navmesh_path());
+    return *g_nav_loaded;
+}
+}  // namespace
+
+void preload_city_navmesh() {
+    std::lock_guard lock(g_nav_mutex);
+    loaded_navmesh();
+}
+
 std::shared_ptr<NavMesh> shared_city_navmesh(Log& log) {
-    static std::mutex mutex;
-    static std::shared_ptr<NavMesh> mesh;
-    static bool tried = false;
-    std::lock_guard lock(mutex);
-    if (tried) return mesh;
-    tried = true;
-    NavMesh::LoadResult loaded = NavMesh::load(city_navmesh_path());
-    if (!loaded.ok()) {
+    std::lock_guard lock(g_nav_mutex);
+    const NavMesh::LoadResult& loaded = loaded_navmesh();
+    if (!loaded.ok() && !g_nav_reported) {
+        g_nav_reported = true;
         log.line("navigation: " + loaded.error + "; the city runs without passers-by (scripts/bake_navmesh makes it)");
-        return nullptr;
     }
-    mesh = std::move(loaded.mesh);
-    return mesh;
+    return loaded.mesh;
 }
 
 }  // namespace talmesa

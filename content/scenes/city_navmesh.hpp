@@ -35,5 +35,8 @@ std::filesystem::path city_navmesh_path();  // city_data_dir() / "city_navmesh.b
 // The baked mesh, loaded once per run and shared by every load of the city;
 // null (and a log line naming the file) when it is missing or damaged.
 std::shared_ptr<NavMesh> shared_city_navmesh(Log& log);
+// Reads that mesh now, on the calling thread, for a later shared_city_navmesh;
+// the start does it beside its other loading.
+void preload_city_navmesh();
 
 }  // namespace talmesa

@@ -269,9 +269,14 @@ bool NavMesh::save(const std::filesystem::path& path) const {
 }
 
 NavMesh::LoadResult NavMesh::load(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return {nullptr, path.string() + ": cannot be opened"};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // In one read: two megabytes a character at a time took a few milliseconds of every start.
+    const std::streamoff size = f.tellg();
+    if (size < 0) return {nullptr, path.string() + ": cannot be read"};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    f.seekg(0);
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), size)) return {nullptr, path.string() + ": cannot be read"};
     return from_bytes(bytes, path.string());
 }
 

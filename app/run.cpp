@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "content/city/city_zones_data.hpp"
 #include "content/economy/coin_spots.hpp"
 #include "content/scenes/city_navmesh.hpp"
 #include "content/scenes/city_world.hpp"
@@ -284,10 +285,15 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
         return 1;
     }
 
-    // The city's layout, coin places and settings likewise: broken ones are an
-    // error, never an empty city or quietly built-in addresses.
+    // The city's layout, zones, coin places and settings likewise: broken ones
+    // are an error, never an empty city, a city without its doors or quietly
+    // built-in addresses.
     if (const std::string city_error = city_data_error(); !city_error.empty()) {
         log.line("talmesa: the city does not load: " + city_error);
+        return 1;
+    }
+    if (const CityZonesResult zones = load_city_zones(city_zones_path()); !zones.ok()) {
+        log.line("talmesa: the city's zones do not load: " + zones.error);
         return 1;
     }
     if (const CoinSpotsResult coins = load_coin_spots(coin_spots_path()); !coins.ok()) {

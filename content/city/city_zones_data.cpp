@@ -1,6 +1,7 @@
 #include "content/city/city_zones_data.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,9 @@ struct Fail {
     std::string message;
 };
 
+// Past this no zone stands in any city of ours, and a float no longer counts centimetres.
+constexpr float kFarthest = 100000.0f;
+
 float number(const json& j, const char* key, const std::string& where) {
     if (!j.is_object() || !j.contains(key) || !j[key].is_number()) throw Fail{where + ": \"" + key + "\" must be a number"};
     const float v = j[key].get<float>();
@@ -30,6 +34,7 @@ glm::vec2 pair(const json& j, const char* key, const std::string& where) {
         throw Fail{where + ": \"" + key + "\" must be two numbers"};
     const glm::vec2 v(j[key][0].get<float>(), j[key][1].get<float>());
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) throw Fail{where + ": \"" + key + "\" is not finite"};
+    if (std::abs(v.x) > kFarthest || std::abs(v.y) > kFarthest) throw Fail{where + ": \"" + key + "\" is out of range"};
     return v;
 }
 
@@ -41,6 +46,12 @@ std::string text(const json& j, const char* key, const std::string& where) {
 const json& list(const json& doc, const char* key) {
     if (!doc.contains(key) || !doc[key].is_array()) throw Fail{std::string("\"") + key + "\" must be a list"};
     return doc[key];
+}
+
+// Each entry of a list is an object of named values.
+const json& entry(const json& list, std::size_t i, const std::string& where) {
+    if (!list[i].is_object()) throw Fail{where + " is not an object"};
+    return list[i];
 }
 
 float heading(const json& j, const std::string& where) {
@@ -55,24 +66,36 @@ float heading(const json& j, const std::string& where) {
 CityZonesResult parse_city_zones(const std::string& source_text, const std::string& source) {
     CityZonesResult out;
     try {
-        const json doc = json::parse(source_text);
-        if (!doc.is_object()) throw Fail{"not a JSON object"};
+        json doc;
+        try {
+            doc = json::parse(source_text);
+        } catch (const json::exception& e) {
+            std::string what = e.what();
+            // nlohmann prefixes "[json.exception.parse_error.101] "; the rest says where.
+            if (const auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+            throw Fail{"not valid JSON: " + what};
+        }
+        if (!doc.is_object()) throw Fail{"expected an object at the top"};
+        const auto format = doc.find("format");
+        if (format == doc.end() || !format->is_number_integer() || format->get<int>() != 1)
+            throw Fail{"\"format\" must be 1"};
         CityZones z;
         const json& interiors = list(doc, "interiors");
         for (std::size_t i = 0; i < interiors.size(); ++i) {
             const std::string w = "interiors[" + std::to_string(i) + "]";
+            const json& place = entry(interiors, i, w);
             InteriorPlace p;
-            p.name = text(interiors[i], "name", w);
-            const std::string kind = text(interiors[i], "kind", w);
+            p.name = text(place, "name", w);
+            const std::string kind = text(place, "kind", w);
             if (kind == "shop")
                 p.kind = InteriorKind::shop;
             else if (kind == "cafe")
                 p.kind = InteriorKind::cafe;
             else
                 throw Fail{w + ": \"kind\" must be \"shop\" or \"cafe\""};
-            p.door = pair(interiors[i], "door", w);
-            p.heading_deg = heading(interiors[i], w);
-            p.floor_y = number(interiors[i], "floor_y", w);
+            p.door = pair(place, "door", w);
+            p.heading_deg = heading(place, w);
+            p.floor_y = number(place, "floor_y", w);
             // Under the city, and above where a fallen player is caught.
             if (p.floor_y < -8.0f || p.floor_y > 10.0f) throw Fail{w + ": \"floor_y\" must be from -8 to 10"};
             z.interiors.push_back(std::move(p));
@@ -80,12 +103,13 @@ CityZonesResult parse_city_zones(const std::string& source_text, const std::stri
         const json& no_exit = list(doc, "no_exit");
         for (std::size_t i = 0; i < no_exit.size(); ++i) {
             const std::string w = "no_exit[" + std::to_string(i) + "]";
+            const json& place = entry(no_exit, i, w);
             NoExitPlace p;
-            p.name = text(no_exit[i], "name", w);
-            p.center = pair(no_exit[i], "center", w);
-            p.length = number(no_exit[i], "length", w);
-            p.width = number(no_exit[i], "width", w);
-            p.heading_deg = heading(no_exit[i], w);
+            p.name = text(place, "name", w);
+            p.center = pair(place, "center", w);
+            p.length = number(place, "length", w);
+            p.width = number(place, "width", w);
+            p.heading_deg = heading(place, w);
             if (p.length < 10.0f || p.length > 400.0f || p.width < 3.0f || p.width > 30.0f)
                 throw Fail{w + ": \"length\" must be 10 to 400 and \"width\" 3 to 30"};
             z.no_exit.push_back(std::move(p));
@@ -93,10 +117,11 @@ CityZonesResult parse_city_zones(const std::string& source_text, const std::stri
         const json& sea = list(doc, "sea");
         for (std::size_t i = 0; i < sea.size(); ++i) {
             const std::string w = "sea[" + std::to_string(i) + "]";
+            const json& place = entry(sea, i, w);
             SeaPlace p;
-            p.name = text(sea[i], "name", w);
-            p.min = pair(sea[i], "min", w);
-            p.max = pair(sea[i], "max", w);
+            p.name = text(place, "name", w);
+            p.min = pair(place, "min", w);
+            p.max = pair(place, "max", w);
             if (!(p.max.x > p.min.x && p.max.y > p.min.y)) throw Fail{w + ": \"max\" must lie beyond \"min\""};
             z.sea.push_back(std::move(p));
         }
@@ -110,10 +135,16 @@ CityZonesResult parse_city_zones(const std::string& source_text, const std::stri
 }
 
 CityZonesResult load_city_zones(const std::filesystem::path& path) {
+    auto fail = [&](const char* what) { return CityZonesResult{std::nullopt, path.string() + ": " + what}; };
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return fail("not found");
+    // A folder or a device in its place cannot be read as text: say so, do not throw mid-read.
+    if (!std::filesystem::is_regular_file(path, ec)) return fail("cannot read: not a file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, path.string() + ": cannot be opened"};
+    if (!in) return fail("cannot be opened");
     std::ostringstream t;
     t << in.rdbuf();
+    if (in.bad()) return fail("cannot read");
     return parse_city_zones(t.str(), path.string());
 }
 

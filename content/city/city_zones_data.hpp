@@ -2,7 +2,8 @@
 // Where the city's zones stand (content/data/zones.json): the doorways of
 // the interiors (the shop and the café under their buildings), the stretches
 // where the player may not leave the car, and the sea front where the sea is
-// heard. Read once; a file that fails is an error naming it and the place.
+// heard. A file that fails (missing, unreadable, not JSON, of the wrong shape
+// or with a value out of its range) is an error naming it and the place.
 #include <filesystem>
 #include <optional>
 #include <string>

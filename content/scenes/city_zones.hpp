@@ -23,7 +23,8 @@ struct CityZoneObjects {
 // Garage_controller; the scene's light must already be the city's.
 CityZoneObjects add_city_zones(Scene& scene, const CityZones& zones, GameObject& world_controller,
                                GameObject& garage_controller);
-// From the game's zones file; a file that cannot be read is logged and no zones are made.
+// From the game's zones file. The start refuses to run with a broken one
+// (app/run.cpp); a scene built without that check logs it and makes no zones.
 CityZoneObjects add_city_zones(Scene& scene, GameObject& world_controller, GameObject& garage_controller);
 
 }  // namespace talmesa

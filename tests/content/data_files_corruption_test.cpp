@@ -1,4 +1,4 @@
-// The game's three data files, damaged a fixed, seeded way at a time (bytes
+// The game's own data files, damaged a fixed, seeded way at a time (bytes
 // changed, spans cut or doubled, numbers made huge, values of the wrong kind):
 // every one is read without a crash or a hang, and is either good or refused
 // with an error that names the file.
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/city/city_layout.hpp"
+#include "content/city/city_zones_data.hpp"
 #include "content/economy/coin_spots.hpp"
 #include "engine/services/app_settings.hpp"
 #include "tests/engine/platform/temp_dir.hpp"
@@ -85,6 +86,12 @@ TEST(DataFileCorruption, EverySeededDamageIsReadOrRefusedNamingTheFile) {
              const fs::path p = scratch / "settings.json";
              std::ofstream(p, std::ios::binary) << text;
              return read_app_settings(p).error;
+         }},
+        {"zones.json", city_zones_path(), 80,
+         [](const std::string& text, const fs::path& scratch) {
+             const fs::path p = scratch / "zones.json";
+             std::ofstream(p, std::ios::binary) << text;
+             return load_city_zones(p).error;
          }},
     };
     std::mt19937 rng(31);

@@ -155,6 +155,28 @@ TEST(E2EHeadless, BrokenGameDataStopsTheStartNamingFileAndPlace) {
              std::filesystem::create_directory(data / "city.json");
          },
          "city.json: "},
+        {"zones cut short",
+         [](const std::filesystem::path& data) {
+             const std::string zones = read_file(data / "zones.json");
+             std::ofstream(data / "zones.json") << zones.substr(0, zones.size() / 2);
+         },
+         "zones.json: not valid JSON: parse error at line"},
+        {"a doorway of a kind there is none of",
+         [](const std::filesystem::path& data) {
+             nlohmann::json zones = nlohmann::json::parse(read_file(data / "zones.json"));
+             zones["interiors"][1]["kind"] = "bank";
+             std::ofstream(data / "zones.json") << zones.dump();
+         },
+         "zones.json: interiors[1]: \"kind\" must be \"shop\" or \"cafe\""},
+        {"the zones missing",
+         [](const std::filesystem::path& data) { std::filesystem::remove(data / "zones.json"); },
+         "zones.json: not found"},
+        {"a folder in place of the zones",
+         [](const std::filesystem::path& data) {
+             std::filesystem::remove(data / "zones.json");
+             std::filesystem::create_directory(data / "zones.json");
+         },
+         "zones.json: cannot read: not a file"},
         {"the texts missing",
          [](const std::filesystem::path& data) { std::filesystem::remove_all(data / "texts"); },
          "texts: no folder of texts"},

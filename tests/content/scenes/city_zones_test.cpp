@@ -94,15 +94,20 @@ TEST(CityZonesData, ABrokenFileNamesThePlace) {
         const char* says;
     };
     const Case cases[] = {
-        {"not json", "{", "zones.json"},
-        {"unknown kind", R"({"interiors":[{"name":"x","kind":"bank","door":[1,2],"heading":0,"floor_y":-4}],"no_exit":[],"sea":[]})",
+        {"not json", "{", "zones.json: not valid JSON: "},
+        {"unknown kind", R"({"format":1,"interiors":[{"name":"x","kind":"bank","door":[1,2],"heading":0,"floor_y":-4}],"no_exit":[],"sea":[]})",
          "interiors[0]: \"kind\""},
-        {"a heading off the grid", R"({"interiors":[{"name":"x","kind":"shop","door":[1,2],"heading":45,"floor_y":-4}],"no_exit":[],"sea":[]})",
+        {"a heading off the grid", R"({"format":1,"interiors":[{"name":"x","kind":"shop","door":[1,2],"heading":45,"floor_y":-4}],"no_exit":[],"sea":[]})",
          "\"heading\" must be"},
-        {"a floor where a faller is caught", R"({"interiors":[{"name":"x","kind":"shop","door":[1,2],"heading":0,"floor_y":-20}],"no_exit":[],"sea":[]})",
+        {"a floor where a faller is caught", R"({"format":1,"interiors":[{"name":"x","kind":"shop","door":[1,2],"heading":0,"floor_y":-20}],"no_exit":[],"sea":[]})",
          "\"floor_y\""},
-        {"no sea list", R"({"interiors":[],"no_exit":[]})", "\"sea\" must be a list"},
-        {"a sea zone inside out", R"({"interiors":[],"no_exit":[],"sea":[{"name":"s","min":[5,5],"max":[1,9]}]})",
+        {"no sea list", R"({"format":1,"interiors":[],"no_exit":[]})", "\"sea\" must be a list"},
+        {"no format", R"({"interiors":[],"no_exit":[],"sea":[]})", "\"format\" must be 1"},
+        {"a list where the top object goes", "[]", "expected an object at the top"},
+        {"an entry that is no object", R"({"format":1,"interiors":[],"no_exit":[7],"sea":[]})", "no_exit[0] is not an object"},
+        {"a door far out of any city", R"({"format":1,"interiors":[{"name":"x","kind":"shop","door":[1e8,2],"heading":0,"floor_y":-4}],"no_exit":[],"sea":[]})",
+         "interiors[0]: \"door\" is out of range"},
+        {"a sea zone inside out", R"({"format":1,"interiors":[],"no_exit":[],"sea":[{"name":"s","min":[5,5],"max":[1,9]}]})",
          "sea[0]"},
     };
     for (const Case& c : cases) {

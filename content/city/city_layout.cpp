@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_parts.hpp"
 #include "engine/services/app_settings.hpp"
 
 namespace talmesa {
@@ -718,7 +719,8 @@ CityLayout read_layout(const json& doc) {
 CityLayoutResult parse_city_layout(std::string_view json_text, std::string_view source) {
     CityLayoutResult result;
     try {
-        const json doc = json::parse(json_text.begin(), json_text.end());
+        // Its big lists (lanes, buildings, props) are read side by side.
+        const json doc = parse_json_object_in_parts(json_text);
         result.layout = read_layout(doc);
     } catch (const json::parse_error& e) {
         std::string what = e.what();

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
+
 #include "content/city/city_zones_data.hpp"
 #include "content/economy/coin_spots.hpp"
 #include "content/scenes/city_navmesh.hpp"
@@ -271,7 +273,12 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     // rest and opens the store, sound and window; whoever needs one first
     // waits for it. Each caches what it read and reports nothing itself, so
     // the errors below still come from here. Both are joined when the run ends.
-    auto city_reading = std::async(std::launch::async, [] { (void)city_data_error(); });
+    auto city_reading = std::async(std::launch::async, [] {
+        (void)city_data_error();
+        // The parsed text was spread over the parsing threads' heaps; what they
+        // freed goes back to the system rather than staying beside the main heap.
+        malloc_trim(0);
+    });
     auto rest_reading = std::async(std::launch::async, [] {
         preload_city_navmesh();
         (void)ui_font_file(FontWeight::regular);

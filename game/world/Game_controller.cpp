@@ -213,13 +213,14 @@ Routine Game_controller::Check_player_and_car_distance() {
         float d = 0.0f;
         if (main_game_player && main_game_car)
             d = glm::distance(main_game_player->transform().position(), main_game_car->transform().position());
-        if (d > 80.0f && player_position.y > 15.0f) {
+        if (d > 80.0f && player_position.y > kStreetAbove) {
             if (!visible_button_teleport) show(button_find_teleport_car, true);
-            if (!is_set(prefs(), keys::lostMyCarPrompt_save)) {
+            if (!is_set(prefs(), keys::lostMyCarPrompt_save) || lost_car_hint_owed_) {
                 UIGame_promt::prompt_active = true;
                 UIGame_promt::prompt_stopactive = true;
-                UIGame_promt::prompt_nomber = 6;
+                UIGame_promt::prompt_nomber = UIGame_promt::kLostMyCar;
                 set_flag(prefs(), keys::lostMyCarPrompt_save);
+                lost_car_hint_owed_ = false;
             }
         } else {
             show(button_find_teleport_car, false);
@@ -249,6 +250,20 @@ void Game_controller::ButtonTeleportMainCar() {
     visible_animation_backflash_car = true;
     visible_button_teleport = true;
     start_routine(DelayHorn());
+}
+
+void Game_controller::player_teleported() {
+    sample_player_place();
+    if (player_position.y > kStreetAbove) return;
+    show(button_find_teleport_car, false);
+    // The hint about the button is for the street, where the button is.
+    if (UIGame_promt::prompt_nomber != UIGame_promt::kLostMyCar) return;
+    if (!prompt_panel_) prompt_panel_ = scene().find_component<UIGame_promt>();
+    const bool up = UIGame_promt::prompt_active || (prompt_panel_ && prompt_panel_->prompt_visible);
+    if (!up) return;
+    UIGame_promt::prompt_active = false;
+    UIGame_promt::prompt_stopactive = true;
+    lost_car_hint_owed_ = true;
 }
 
 Routine Game_controller::DelayHorn() {

@@ -14,6 +14,7 @@
 namespace talmesa {
 
 class CarFollowCamera;
+class UIGame_promt;
 
 class AudioSource;
 
@@ -51,6 +52,9 @@ public:
     static constexpr glm::vec3 kPlayerSafePlace{986.7f, 21.0f, 1097.4f};
     static constexpr glm::vec3 kCarSafePlace{992.9f, 21.0f, 1130.6f};
     static constexpr float kSafeHeight = 21.0f;
+    // The car is offered to a player recorded above this: on the streets,
+    // not in the rooms under them (the shop, the café) nor fallen through.
+    static constexpr float kStreetAbove = 15.0f;
 
     void awake() override;
     void update() override;
@@ -60,6 +64,13 @@ public:
     void ButtonTeleportMainCar();
     void HornOn();
     void HornOff();
+
+    // A doorway has just put the player into an interior or back out onto
+    // the street. Where the player is now is recorded at once, so the car
+    // button goes by that and not by the last position check (up to 2.5 s
+    // old): inside, the button goes at once and the far-car hint, if it is
+    // up or about to be, is taken down, to come again on the street.
+    void player_teleported();
 
 private:
     Routine Save_money_diamond();
@@ -89,6 +100,9 @@ private:
     static glm::vec3 good_place(glm::vec3 recorded, float fall_below, glm::vec3 safe);
     void put_back_player();
     void put_back_car();
+    // The far-car hint was taken down before it had its say; the next far check on the street shows it again.
+    bool lost_car_hint_owed_ = false;
+    Handle<UIGame_promt> prompt_panel_;
     Countdown button_lock_, backflash_;
 };
 

@@ -47,6 +47,9 @@ void Int_teleport_point::Teleport() {
         main_player->transform().set_position(teleport_point->transform().position());
         // The view goes with the player, not flying across the city behind them.
         if (WalkingCamera* cam = camera_.get(); cam && cam->target.get() == main_player.get()) cam->snap();
+        // The car button and its hint go by where the player is now.
+        if (game_controller_object)
+            if (auto* world = game_controller_object->get_component<Game_controller>()) world->player_teleported();
     }
     if (garage_controller_object)
         if (auto* garage = garage_controller_object->get_component<Garage_controller>()) garage->BlackOutDisplay();

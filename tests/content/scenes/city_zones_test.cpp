@@ -11,6 +11,9 @@
 #include "engine/render/render_settings.hpp"
 #include "game/control/Car_noexit_collider_controll.hpp"
 #include "game/control/GameControl.hpp"
+#include "game/prompts/UIGame_promt.hpp"
+#include "game/world/Game_controller.hpp"
+#include "game/world/Int_teleport_point.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/character/walking_camera.hpp"
 #include "kits/vehicle/car_names.hpp"
@@ -165,6 +168,95 @@ TEST(CityZones, WalkingIntoTheCafeAndOutAgain) {
     EXPECT_LT(glm::distance(glm::vec2(p.x, p.z), cafe->door), 6.0f);
     EXPECT_FALSE(lamps->active_self());
     EXPECT_EQ(light.ambient_color, city_ambient);
+}
+
+// The car button and the far-car hint are offered on the street, never in
+// the rooms under it: the café's doorways are gone through at moments that
+// fall just after a position check, when what that check recorded is the
+// most out of date. The checks run at 2.5, 5, 7.5 s (positions) and at 2, 4,
+// 6, 8 s (the car's distance) after the start.
+TEST(CityZones, TheCarButtonAndItsHintAreOfferedOnTheStreetOnly) {
+    enum class Go { beside_the_car, to_the_cafe_pavement, in, out };
+    struct Look {
+        double at;
+        bool button, hint;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, Go>> moves;
+        std::vector<Look> looks;
+    };
+    // The car stands where a new game puts it, about 107 m from the café's door.
+    const std::vector<Case> cases = {
+        {"on the street near the car", {}, {{4.1, false, false}, {8.1, false, false}}},
+        {"on the street far from the car",
+         {{2.1, Go::to_the_cafe_pavement}},
+         {{4.1, true, false}, {5.1, true, true}}},
+        {"into the café just after the street was recorded",
+         {{2.1, Go::to_the_cafe_pavement}, {2.6, Go::in}},
+         {{4.1, false, false}, {6.1, false, false}, {8.1, false, false}}},
+        {"into the café while the hint is up, and out again",
+         {{2.1, Go::to_the_cafe_pavement}, {5.5, Go::in}, {7.0, Go::out}},
+         {{5.4, true, true}, {5.6, false, false}, {8.1, true, false}, {9.1, true, true}}},
+        {"just back out, after the room was recorded",
+         {{2.1, Go::to_the_cafe_pavement}, {2.6, Go::in}, {5.1, Go::out}},
+         {{5.2, false, false}, {6.1, true, false}, {7.1, true, true}}},
+    };
+    const InteriorPlace* cafe = nullptr;
+    for (const InteriorPlace& p : shipped_zones().interiors)
+        if (p.kind == InteriorKind::cafe) cafe = &p;
+    ASSERT_NE(cafe, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.load_scene(scene_numbers::city);
+        GameObject& player = player_of(h);
+        GameObject& car = *h.scene().find_with_tag("Vehicle");
+        Game_controller* world = h.scene().find_component<Game_controller>();
+        UIGame_promt* panel = h.scene().find_component<UIGame_promt>();
+        ASSERT_TRUE(world && panel);
+        Int_teleport_point *door_in = nullptr, *door_out = nullptr;
+        for (Int_teleport_point* d : h.scene().find_components<Int_teleport_point>(true)) {
+            if (d->game_object().name() == "Int_teleport_point_cafe") door_in = d;
+            if (d->game_object().name() == "Int_teleport_point_cafe_out") door_out = d;
+        }
+        ASSERT_TRUE(door_in && door_out);
+        auto stand = [&](glm::vec3 at) { player.get_component<CharacterMotor>()->teleport(at, 0.0f); };
+        const glm::vec3 car_at = car.transform().position();
+        stand({car_at.x, 20.2f, car_at.z - 10.0f});
+        const glm::vec2 out = heading_direction(cafe->heading_deg);
+        std::size_t move = 0, look = 0;
+        bool was_inside = false;
+        while (look < c.looks.size()) {
+            h.step();
+            const double t = h.time();
+            for (; move < c.moves.size() && c.moves[move].first <= t; ++move) {
+                switch (c.moves[move].second) {
+                    case Go::beside_the_car: stand({car_at.x, 20.2f, car_at.z - 10.0f}); break;
+                    case Go::to_the_cafe_pavement:
+                        stand({cafe->door.x + out.x * 4.0f, 20.2f, cafe->door.y + out.y * 4.0f});
+                        break;
+                    case Go::in: door_in->Teleport(); break;
+                    case Go::out: door_out->Teleport(); break;
+                }
+            }
+            const bool button = world->button_find_teleport_car->active_self();
+            const bool hint = panel->prompt_window->active_self();
+            const bool inside = player.transform().position().y < 10.0f;
+            // Never offered in the room: the button not for a single frame, the
+            // hint gone by the panel's next frame.
+            if (inside && (button || (hint && was_inside))) {
+                ADD_FAILURE() << (button ? "the button" : "the hint") << " in the café at " << t << " s";
+                break;
+            }
+            was_inside = inside;
+            if (c.looks[look].at <= t) {
+                EXPECT_EQ(button, c.looks[look].button) << "the button at " << t << " s";
+                EXPECT_EQ(hint, c.looks[look].hint) << "the hint at " << t << " s";
+                ++look;
+            }
+        }
+    }
 }
 
 TEST(CityZones, TheSeaIsHeardOnThePromenadeOnly) {

@@ -71,7 +71,13 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
-WebResult fetch(const std::string& url, double timeout) {
+// Asked now and then while a transfer runs, waiting included: a client going
+// away (the game quitting) ends its transfers instead of sitting out their timeouts.
+int keep_going(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+WebResult fetch(const std::string& url, double timeout, const std::atomic<bool>& closing) {
     WebResult r;
     const Curl& lib = curl_library();
     if (!lib.error.empty()) {
@@ -97,6 +103,9 @@ WebResult fetch(const std::string& url, double timeout) {
     lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     lib.easy_setopt(curl, CURLOPT_USERAGENT, "Talmesa");
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keep_going);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &closing);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     const CURLcode code = lib.easy_perform(curl);
     lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     lib.easy_cleanup(curl);
@@ -116,6 +125,7 @@ WebResult fetch(const std::string& url, double timeout) {
 CurlWebClient::CurlWebClient(Engine& engine, double timeout_seconds) : engine_(engine), timeout_(timeout_seconds) {}
 
 CurlWebClient::~CurlWebClient() {
+    closing_.store(true);
     for (Worker& w : workers_)
         if (w.thread.joinable()) w.thread.join();
 }
@@ -132,7 +142,7 @@ Pending<WebResult> CurlWebClient::get(std::string url) {
     ++in_flight_;
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([this, pending, finished, url = std::move(url)]() mutable {
-        WebResult result = fetch(url, timeout_);
+        WebResult result = fetch(url, timeout_, closing_);
         engine_.post_to_main([pending, result = std::move(result)]() mutable { pending.deliver(std::move(result)); });
         finished->store(true);
         --in_flight_;

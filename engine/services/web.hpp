@@ -36,7 +36,8 @@ public:
 
     // Results are posted to `engine` for its next frame; `engine` outlives the client.
     explicit CurlWebClient(Engine& engine, double timeout_seconds = kTimeoutSeconds);
-    // Waits for requests still in flight (at most the timeout).
+    // Ends the requests still in flight (their replies say they were cut off)
+    // and waits for their threads.
     ~CurlWebClient() override;
 
     Pending<WebResult> get(std::string url) override;
@@ -53,6 +54,7 @@ private:
     double timeout_;
     std::vector<Worker> workers_;
     std::atomic<std::size_t> in_flight_{0};
+    std::atomic<bool> closing_{false};
 };
 
 // For tests: replies queued in advance, delivered on the next frame.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -119,6 +120,22 @@ TEST(ServicesWeb, NothingListeningAndNoAnswerAreFailures) {
     const WebResult timed_out = await(h, web.get("http://127.0.0.1:" + std::to_string(silent.port) + "/"));
     EXPECT_FALSE(timed_out.ok);
     EXPECT_EQ(timed_out.transport_code, 28) << timed_out.error;  // timed out
+}
+
+// Quitting while a check waits on a server that never answers must not sit
+// out the request's timeout: the client going away cuts the request off.
+TEST(ServicesWeb, AClientGoingAwayCutsOffWhatIsStillWaiting) {
+    SilentListener silent;
+    testing::Harness h;
+    h.load_fixture([](Scene&) {});
+    std::optional<Pending<WebResult>> pending;
+    {
+        CurlWebClient web(h.engine(), 120.0);
+        pending = web.get("http://127.0.0.1:" + std::to_string(silent.port) + "/");
+    }
+    const WebResult cut = await(h, *pending);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.transport_code, 42) << cut.error;  // aborted, not timed out (28)
 }
 
 TEST(ServicesWeb, FinishedRequestsLeaveNoThreadsBehind) {

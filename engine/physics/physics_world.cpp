@@ -333,13 +333,14 @@ struct PhysicsWorld::PairFilter final : btOverlapFilterCallback {
 };
 
 namespace {
+// How far past a moving body's box the broadphase's box for it reaches.
+constexpr btScalar kBroadphaseMargin = 0.3f;      // metres all round
+constexpr btScalar kBroadphasePrediction = 0.5f;  // of the half size, ahead
+
 // Bullet's narrow phase for the pairs the broadphase keeps, leaving out the
 // trigger pairs: the world tests those itself, and Bullet keeps no contact
 // manifolds for them. (Only the broadphase's pass goes through here; a
 // contact test the world asks for runs in full.)
-constexpr btScalar kBroadphaseMargin = 0.3f;      // metres all round
-constexpr btScalar kBroadphasePrediction = 0.5f;  // of the half size, ahead
-
 void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     for (const btBroadphaseProxy* proxy : {pair.m_pProxy0, pair.m_pProxy1}) {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);

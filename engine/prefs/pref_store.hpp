@@ -63,7 +63,7 @@ public:
     bool set_float(std::string_view key, float value) override { return write(key, value); }
     bool set_string(std::string_view key, std::string_view value) override { return write(key, std::string(value)); }
     bool delete_all() override;
-    SaveProblem save_problem() const override { return lasting_problem_ != SaveProblem::none ? lasting_problem_ : problem_; }
+    SaveProblem save_problem() const override { return problem_; }
 
     // While set, every write and delete_all returns false and changes nothing,
     // and save_problem() says `as` until a write succeeds again.
@@ -71,9 +71,6 @@ public:
         fail_writes_ = fail;
         fail_as_ = as;
     }
-    // A store standing in for a file that cannot be written: writes work for
-    // this run, and save_problem() says `problem` all along.
-    void set_lasting_problem(SaveProblem problem) { lasting_problem_ = problem; }
 
 private:
     bool write(std::string_view key, PrefValue value);
@@ -83,7 +80,6 @@ private:
     bool fail_writes_ = false;
     SaveProblem fail_as_ = SaveProblem::not_saved;
     SaveProblem problem_ = SaveProblem::none;
-    SaveProblem lasting_problem_ = SaveProblem::none;
     PrefValues values_;
 };
 
@@ -94,13 +90,32 @@ private:
 // false and is kept: reads give it from then on, as the game asked, and the
 // next write takes it along in one transaction, so a disk that frees up gets
 // everything the game asked for, in order (the run plays on as it would
-// have; only a quit before there is room loses what waited). Any other
-// failure means the file cannot serve any more: once a run it is moved aside
-// and a fresh file gets the values in memory. Failures are logged by kind:
-// the first one, then a count at most once a minute, then when writes work again.
-// Every statement is bounded, so no file can hang the game, and a stop signal
-// cuts a long one short. The WAL is copied into the file by a second
-// connection on a thread of its own, never by a write of the game's thread.
+// have). Any other failure means the file cannot serve any more: once a run
+// it is moved aside and a fresh file gets the values in memory. Failures are
+// logged by kind: the first one, then a count at most once a minute, then
+// when writes work again. Every statement is bounded, so no file can hang the
+// game, and a stop signal cuts a long one short. The WAL is copied into the
+// file by a second connection on a thread of its own, never by a write of the
+// game's thread.
+//
+// A store may have no file for a while: when none could be opened at the
+// start (a full disk, a folder it may not write, a file locked by another
+// program), or when the file stopped taking writes and no new one could be
+// made. Its writes then return false and are kept in memory, and at most
+// every few seconds (by `clock`), at a write, and once more at quit, a worker
+// thread tries the file again. When it opens, one transaction writes what
+// this run set into it (keys the run never set keep what the file holds; a
+// deletion of everything the run asked for is done first), one line says
+// saving works again, and the store goes on as usual.
+//
+// At most every few seconds a write also looks whether the file at the path
+// is still the one open (device and inode), and so does the quit. A file
+// deleted, moved away or replaced by another one is noticed there, logged
+// once, and the worker thread writes every value the game holds into whatever
+// is at the path now: a fresh file where there is none, and over another
+// store of ours put there its own keys stay (a file that is no store goes
+// aside, as at the start). The WAL still left of the old file is copied into
+// it first, so a copy moved away is whole.
 //
 // With TALMESA_PREFS_JOURNAL=FILE set, every transaction is appended to FILE
 // before it starts and marked when it has committed (or failed), so a test
@@ -112,13 +127,14 @@ public:
     // Opens (or creates) `path` (creating its folder). Never throws and never fails
     // for bad player data: a file that is truncated, not a database, or of a schema we
     // don't know is moved aside as "<path>.corrupt-<timestamp>" (its -wal/-shm with it),
-    // one log line says so, and an empty store is created in its place. Only when even a
-    // fresh file can't be created (e.g. read-only folder, full disk) does it return an
-    // in-memory fallback store whose writes work for this run, with a log line naming
-    // the cause; that store starts with whatever values the existing file still lets us
-    // read, and its save_problem() says why nothing is saved. `log` must outlive the
-    // store. `clock` paces the failure log (tests give their own).
-    static std::unique_ptr<PrefStore> open(const std::filesystem::path& path, Log& log, Clock clock = {});
+    // one log line says so, and an empty store is created in its place. When even a
+    // fresh file can't be created (e.g. read-only folder, full disk), the store starts
+    // with no file, with a log line naming the cause: it starts with whatever values
+    // the existing file still lets us read, its save_problem() says why nothing is
+    // saved, and it tries the file again as above. `log` must outlive the store.
+    // `clock` paces the failure log, the tries and the checks of the file (tests
+    // give their own).
+    static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& path, Log& log, Clock clock = {});
 
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -135,11 +151,27 @@ public:
     SaveProblem save_problem() const override { return problem_; }
 
     // Writes waiting for the disk (0 when everything asked for is stored).
-    std::size_t unsaved_writes() const { return pending_.size() + (pending_delete_all_ ? 1 : 0); }
+    std::size_t unsaved_writes() const;
+    // Whether a file takes the writes now (false while they are kept in memory only).
+    bool on_disk() const { return connection_ != nullptr; }
+    // Waits for the worker thread's try at the file, if one is under way, and
+    // takes what came of it. Writes and the quit do this themselves when it is
+    // done; tests call it to know when.
+    void settle();
 
     struct Connection;
     class Checkpointer;
     class Journal;
+    struct Reopen;
+    // Which file a path leads to, to tell when another one took its place.
+    struct FileId {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool known = false;
+    };
+    struct FileIds {
+        FileId db, wal, shm;
+    };
 
 private:
     SqlitePrefStore(std::unique_ptr<Connection> connection, PrefValues values, std::filesystem::path path, Log& log,
@@ -147,15 +179,27 @@ private:
     bool write(std::string_view key, PrefValue value);
     // Commits what is pending in one transaction; on success it reaches values_.
     bool commit_pending(std::string_view what);
-    int run_transaction();
     void note_failure(std::string_view what, int rc);
     void note_success();
     bool start_over(std::string_view why);
     void start_checkpoints();
+    // Before a write: takes a finished try at the file, and now and then sees
+    // whether the file at the path is still ours.
+    void keep_up();
+    bool file_replaced() const;
+    // The file has gone from the path: the worker writes everything into what is there now.
+    void replace_file(bool wait);
+    // No file: a try every few seconds (`wait` tries now, on this thread).
+    void retry_if_due();
+    void reopen(bool replaced, bool wait);
+    void take_reopened();
+    void note_reopen_failure(std::string_view why, int code);
+    void start_without_file(std::string_view why, int code, bool read_file);
 
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<Checkpointer> checkpointer_;
     std::unique_ptr<Journal> journal_;
+    std::unique_ptr<Reopen> reopening_;
     PrefValues values_;
     // What the game asked for and the disk has not taken yet.
     PrefValues pending_;
@@ -165,6 +209,9 @@ private:
     Clock clock_;
     SaveProblem problem_ = SaveProblem::none;
     bool started_over_ = false;
+    FileIds ids_;
+    std::chrono::steady_clock::time_point last_file_check_{};
+    std::chrono::steady_clock::time_point last_try_{};
     // The failure log: by SQLite's primary result code.
     struct FailureKind {
         int code = 0;
@@ -173,6 +220,13 @@ private:
         std::chrono::steady_clock::time_point last_line{};
     };
     std::vector<FailureKind> failures_;
+    // Failed tries at getting a file back, logged like the writes.
+    struct FailedTries {
+        bool logged = false;
+        std::int64_t unlogged = 0;
+        std::chrono::steady_clock::time_point last_line{};
+    };
+    FailedTries failed_tries_;
 };
 
 }  // namespace talmesa

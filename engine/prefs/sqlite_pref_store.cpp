@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -57,6 +58,10 @@ constexpr int kCheckpointAnywayPages = 1000;
 constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(20);
 // Failures of one kind after the first are counted and logged at most this often.
 constexpr auto kFailureLogInterval = std::chrono::minutes(1);
+// A store with no file tries it again at a write at most this often; one with
+// a file looks whether it is still the one at the path at most this often.
+constexpr auto kRetryInterval = std::chrono::seconds(3);
+constexpr auto kFileCheckInterval = std::chrono::seconds(2);
 
 int on_progress(void* user) {
     int& calls = *static_cast<int*>(user);
@@ -108,6 +113,7 @@ struct Attempt {
     Failure failure = Failure::none;
     std::string why;
     int code = SQLITE_OK;  // SQLite's primary result code, when it gave one
+    bool unreadable = false;  // what the file holds is not worth reading either
 };
 
 // What a result code means for the player's file, in words: the cause first,
@@ -328,7 +334,8 @@ void set_aside_odd_companions(const fs::path& path, Log& log) {
     }
 }
 
-Attempt open_read_write(const fs::path& path, Connection& out, PrefValues& values, Log& log) {
+// `was_fresh` tells a file with nothing of ours in it yet.
+Attempt open_read_write(const fs::path& path, Connection& out, PrefValues& values, Log& log, bool* was_fresh = nullptr) {
     set_aside_odd_companions(path, log);
     if (Attempt a = check_header(path); a.failure != Failure::none) return a;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -347,6 +354,7 @@ Attempt open_read_write(const fs::path& path, Connection& out, PrefValues& value
     if (Attempt a = check_integrity(db); a.failure != Failure::none) return a;
     bool fresh = false;
     if (Attempt a = check_schema(db, fresh); a.failure != Failure::none) return a;
+    if (was_fresh) *was_fresh = fresh;
 
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
@@ -469,28 +477,54 @@ fs::path move_aside(const fs::path& path, std::string& error) {
     return kept;
 }
 
-std::unique_ptr<PrefStore> fallback(const fs::path& path, Log& log, const Attempt& why, bool read_existing) {
-    auto store = std::make_unique<MemoryPrefStore>(log);
-    std::size_t kept_values = 0;
-    if (read_existing) {
-        if (const std::optional<PrefValues> values = read_only_values(path, log)) {
-            kept_values = values->size();
-            values->for_each([&](const std::string& key, const PrefValue& value) {
-                if (const auto* i = std::get_if<std::int32_t>(&value)) {
-                    store->set_int(key, *i);
-                } else if (const auto* f = std::get_if<float>(&value)) {
-                    store->set_float(key, *f);
-                } else {
-                    store->set_string(key, std::get<std::string>(value));
-                }
-            });
-        }
+// Opens the store at `path` as the start does: its folder is made, and a file
+// that is not a store of ours goes aside for a fresh one. `out` is null on failure.
+Attempt open_store_file(const fs::path& path, std::unique_ptr<Connection>& out, PrefValues& values, Log& log,
+                        bool* was_fresh = nullptr) {
+    out.reset();
+    values.clear();
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (ec) {
+        const bool full = ec == std::errc::no_space_on_device;
+        return {Failure::io, "its folder cannot be created: " + ec.message(), full ? SQLITE_FULL : SQLITE_CANTOPEN, true};
     }
-    store->set_lasting_problem(why.code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved);
-    log.line("prefs: " + path.string() + " cannot be written: " + why.why +
-             "; preferences are kept in memory for this run only, starting from " + std::to_string(kept_values) +
-             " stored values");
-    return store;
+    auto connection = std::make_unique<Connection>();
+    Attempt attempt = open_read_write(path, *connection, values, log, was_fresh);
+    if (attempt.failure == Failure::bad_data) {
+        connection = std::make_unique<Connection>();  // closes the file before it is moved
+        values.clear();
+        std::string error;
+        const fs::path kept = move_aside(path, error);
+        if (kept.empty()) {
+            return {Failure::io, "it cannot be read (" + attempt.why + ") nor moved aside (" + error + ")",
+                    SQLITE_CANTOPEN, true};
+        }
+        log.line("prefs: " + path.string() + " could not be read (" + attempt.why + "); kept as " + kept.string() +
+                 ", starting with empty preferences");
+        attempt = open_read_write(path, *connection, values, log, was_fresh);
+    }
+    if (attempt.failure != Failure::none) {
+        values.clear();
+        return attempt;
+    }
+    out = std::move(connection);
+    return attempt;
+}
+
+SqlitePrefStore::FileId file_id(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+bool same_file(const SqlitePrefStore::FileId& a, const SqlitePrefStore::FileId& b) {
+    return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
+
+// Taken right after the file is opened: the WAL and its index exist by then.
+SqlitePrefStore::FileIds file_ids(const fs::path& path) {
+    return {file_id(path), file_id(path.string() + "-wal"), file_id(path.string() + "-shm")};
 }
 
 int step_upsert(sqlite3_stmt* upsert, std::string_view key, const PrefValue& value) {
@@ -703,42 +737,129 @@ private:
     std::string text_;
 };
 
-std::unique_ptr<PrefStore> SqlitePrefStore::open(const fs::path& path, Log& log, Clock clock) {
-    disk_faults::install_from_environment();
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    if (ec) {
-        const bool full = ec == std::errc::no_space_on_device;
-        return fallback(path, log,
-                        {Failure::io, "its folder cannot be created: " + ec.message(), full ? SQLITE_FULL : SQLITE_CANTOPEN},
-                        false);
-    }
+namespace {
 
-    auto connection = std::make_unique<Connection>();
-    PrefValues values;
-    Attempt attempt = open_read_write(path, *connection, values, log);
-    if (attempt.failure == Failure::bad_data) {
-        connection = std::make_unique<Connection>();  // closes the file before it is moved
-        values.clear();
-        std::string error;
-        const fs::path kept = move_aside(path, error);
-        if (kept.empty()) {
-            return fallback(path, log,
-                            {Failure::io, "it cannot be read (" + attempt.why + ") nor moved aside (" + error + ")",
-                             SQLITE_CANTOPEN},
-                            false);
+// The second connection for `db`'s file; without it SQLite's own checkpoints stay on.
+std::unique_ptr<SqlitePrefStore::Checkpointer> attach_checkpointer(Connection& connection, const fs::path& path) {
+    if (!connection.wal) return nullptr;
+    auto checkpointer = SqlitePrefStore::Checkpointer::start(path);
+    if (!checkpointer) return nullptr;
+    sqlite3* db = connection.db.p;
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_wal_hook(db, on_wal_commit, checkpointer.get());
+    return checkpointer;
+}
+
+// One transaction: every key deleted first when `delete_all`, then `values` set.
+int run_transaction_on(Connection& connection, SqlitePrefStore::Journal* journal, bool delete_all,
+                       const PrefValues& values) {
+    if (journal) journal->begin(delete_all, values);
+    sqlite3* db = connection.db.p;
+    Bounded bounded(db);
+    int rc = step_once(connection.begin.p);
+    if (rc == SQLITE_DONE && delete_all) rc = step_once(connection.delete_all.p);
+    if (rc == SQLITE_DONE) {
+        values.for_each([&](const std::string& key, const PrefValue& value) {
+            if (rc == SQLITE_DONE) rc = step_upsert(connection.upsert.p, key, value);
+        });
+    }
+    if (rc == SQLITE_DONE) rc = step_once(connection.commit.p);
+    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(db)) step_once(connection.rollback.p);
+    if (journal) journal->end(rc == SQLITE_DONE);
+    return rc;
+}
+
+void remove_if_same(const fs::path& path, const SqlitePrefStore::FileId& ours) {
+    if (!same_file(file_id(path), ours)) return;
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+}  // namespace
+
+// A try at getting the store's file back, done on a worker thread (or at quit
+// on the game's): what the game hands over, and what came of it. The game's
+// thread touches none of it, nor the journal, until `done`.
+struct SqlitePrefStore::Reopen {
+    fs::path path;
+    Journal* journal = nullptr;
+    // The file at the path is not the one open any more.
+    bool replaced = false;
+    std::unique_ptr<Connection> old_connection;
+    std::unique_ptr<Checkpointer> old_checkpointer;
+    FileIds old_ids;
+    // What goes into the file: every key deleted first when `delete_all`,
+    // then `changes`; a file with nothing in it gets `everything` instead, when given.
+    bool delete_all = false;
+    PrefValues changes;
+    std::optional<PrefValues> everything;
+
+    std::unique_ptr<Connection> connection;  // null when it failed
+    std::unique_ptr<Checkpointer> checkpointer;
+    FileIds ids;
+    PrefValues file_values;  // what the file holds now
+    std::size_t written = 0;
+    std::size_t others = 0;  // keys the file had that the game did not
+    bool fresh = false;
+    int code = SQLITE_OK;
+    std::string why;
+    Log log;  // relayed to the store's log by the game's thread
+
+    std::thread thread;
+    std::atomic<bool> done{false};
+
+    void run() {
+        log.set_echo(false);
+        if (old_connection) {
+            old_checkpointer.reset();
+            sqlite3* old = old_connection->db.p;
+            // What the WAL holds goes into the old file, so a copy moved away
+            // is whole; then the connection closes without touching the path
+            // (a close that checkpoints deletes "<path>-wal" by name).
+            sqlite3_wal_checkpoint_v2(old, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            old_connection.reset();
+            // Its WAL left at the path would be read into the new file as if it were its own.
+            remove_if_same(path.string() + "-wal", old_ids.wal);
+            remove_if_same(path.string() + "-shm", old_ids.shm);
         }
-        log.line("prefs: " + path.string() + " could not be read (" + attempt.why + "); kept as " + kept.string() +
-                 ", starting with empty preferences");
-        attempt = open_read_write(path, *connection, values, log);
+        std::unique_ptr<Connection> opened;
+        PrefValues held;
+        const Attempt attempt = open_store_file(path, opened, held, log, &fresh);
+        if (attempt.failure != Failure::none) {
+            code = attempt.code;
+            why = attempt.why;
+            return;
+        }
+        const PrefValues& put = fresh && everything ? *everything : changes;
+        const bool wipe = delete_all && !fresh;
+        const int rc = run_transaction_on(*opened, journal, wipe, put);
+        if (rc != SQLITE_DONE) {
+            code = is_disk_full(opened->db.p, rc) ? SQLITE_FULL : rc & 0xff;
+            why = cause_of(opened->db.p, rc);
+            return;
+        }
+        if (wipe) held.clear();
+        held.for_each([&](const std::string& key, const PrefValue&) { others += put.has(key) ? 0 : 1; });
+        put.for_each([&](const std::string& key, const PrefValue& value) { held.set(key, value); });
+        written = put.size();
+        file_values = std::move(held);
+        checkpointer = attach_checkpointer(*opened, path);
+        ids = file_ids(path);
+        connection = std::move(opened);
     }
-    if (attempt.failure != Failure::none) {
-        connection.reset();
-        return fallback(path, log, attempt, true);
-    }
+};
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& path, Log& log, Clock clock) {
+    disk_faults::install_from_environment();
+    std::unique_ptr<Connection> connection;
+    PrefValues values;
+    const Attempt attempt = open_store_file(path, connection, values, log);
     if (!clock) clock = [] { return std::chrono::steady_clock::now(); };
-    return std::unique_ptr<PrefStore>(
+    std::unique_ptr<SqlitePrefStore> store(
         new SqlitePrefStore(std::move(connection), std::move(values), path, log, std::move(clock)));
+    if (attempt.failure != Failure::none) store->start_without_file(attempt.why, attempt.code, !attempt.unreadable);
+    return store;
 }
 
 SqlitePrefStore::SqlitePrefStore(std::unique_ptr<Connection> connection, PrefValues values, fs::path path, Log& log,
@@ -750,9 +871,35 @@ SqlitePrefStore::SqlitePrefStore(std::unique_ptr<Connection> connection, PrefVal
       log_(log),
       clock_(std::move(clock)) {
     start_checkpoints();
+    if (connection_) ids_ = file_ids(path_);
+    last_file_check_ = last_try_ = clock_();
+}
+
+void SqlitePrefStore::start_without_file(std::string_view why, int code, bool read_file) {
+    std::size_t kept_values = 0;
+    if (read_file) {
+        if (std::optional<PrefValues> values = read_only_values(path_, log_)) {
+            kept_values = values->size();
+            values_ = std::move(*values);
+        }
+    }
+    problem_ = code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved;
+    log_.line("prefs: " + path_.string() + " cannot be written: " + std::string(why) +
+              "; preferences are kept in memory, starting from " + std::to_string(kept_values) +
+              " stored values, and saved as soon as the file can be written (tried every few seconds)");
+    failed_tries_ = {true, 0, clock_()};
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
+    // At quit: a try under way ends, a file gone from the path gets the
+    // values, and what waits for a file gets one more try.
+    settle();
+    if (connection_ && file_replaced()) {
+        replace_file(true);
+    } else if (!connection_ && (pending_.size() > 0 || pending_delete_all_)) {
+        reopen(false, true);
+    }
+    if (connection_ && (pending_.size() > 0 || pending_delete_all_)) commit_pending("what waited at quit");
     // The second connection goes first, so the game's is the last one and its
     // close copies the WAL in and removes it.
     if (connection_) sqlite3_wal_hook(connection_->db.p, nullptr, nullptr);
@@ -763,14 +910,146 @@ SqlitePrefStore::~SqlitePrefStore() {
         log_.line("disk faults: " + std::to_string(disk_faults::writes()) + " writes to the store's files");
 }
 
+std::size_t SqlitePrefStore::unsaved_writes() const {
+    std::size_t n = pending_.size() + (pending_delete_all_ ? 1 : 0);
+    // What a try under way is writing (the worker only reads it).
+    if (reopening_) n += reopening_->changes.size() + (reopening_->delete_all ? 1 : 0);
+    return n;
+}
+
 void SqlitePrefStore::start_checkpoints() {
-    if (!connection_ || !connection_->wal) return;
-    checkpointer_ = Checkpointer::start(path_);
-    // Without the second connection SQLite's own checkpoints stay on.
-    if (!checkpointer_) return;
-    sqlite3* db = connection_->db.p;
-    sqlite3_wal_autocheckpoint(db, 0);
-    sqlite3_wal_hook(db, on_wal_commit, checkpointer_.get());
+    if (connection_) checkpointer_ = attach_checkpointer(*connection_, path_);
+}
+
+void SqlitePrefStore::keep_up() {
+    if (reopening_ && reopening_->done.load(std::memory_order_acquire)) take_reopened();
+    if (!connection_ || reopening_) return;
+    const auto now = clock_();
+    if (now - last_file_check_ < kFileCheckInterval) return;
+    last_file_check_ = now;
+    if (file_replaced()) replace_file(false);
+}
+
+bool SqlitePrefStore::file_replaced() const {
+    if (!ids_.db.known) return false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return static_cast<std::uint64_t>(st.st_dev) != ids_.db.device ||
+           static_cast<std::uint64_t>(st.st_ino) != ids_.db.inode;
+}
+
+void SqlitePrefStore::replace_file(bool wait) {
+    const bool gone = !path_taken(path_);
+    log_.line("prefs: " + path_.string() +
+              (gone ? " is gone (deleted or moved away)" : " was replaced by another file") +
+              " while the game runs; the " + std::to_string(values_.size()) + " values in memory go into " +
+              (gone ? "a new file there" : "the file there now"));
+    reopen(true, wait);
+}
+
+void SqlitePrefStore::retry_if_due() {
+    if (connection_ || reopening_) return;
+    const auto now = clock_();
+    if (now - last_try_ < kRetryInterval) return;
+    last_try_ = now;
+    reopen(false, false);
+}
+
+void SqlitePrefStore::reopen(bool replaced, bool wait) {
+    auto job = std::make_unique<Reopen>();
+    job->path = path_;
+    job->journal = journal_.get();
+    job->replaced = replaced;
+    job->delete_all = pending_delete_all_;
+    if (replaced) {
+        // Everything the game holds (what waited included) goes over what is there now.
+        job->changes = values_;
+        job->old_ids = ids_;
+        if (connection_) sqlite3_wal_hook(connection_->db.p, nullptr, nullptr);
+        job->old_checkpointer = std::move(checkpointer_);
+        job->old_connection = std::move(connection_);
+    } else {
+        // What this run set; a file with nothing in it gets all the game holds.
+        job->changes = std::move(pending_);
+        job->everything = values_;
+    }
+    pending_.clear();
+    pending_delete_all_ = false;
+    reopening_ = std::move(job);
+    Reopen* j = reopening_.get();
+    if (!wait) {
+        try {
+            j->thread = std::thread([j] {
+                j->run();
+                j->done.store(true, std::memory_order_release);
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the try is made here.
+        }
+    }
+    j->run();
+    j->done.store(true, std::memory_order_release);
+    take_reopened();
+}
+
+void SqlitePrefStore::settle() {
+    if (reopening_) take_reopened();
+}
+
+void SqlitePrefStore::take_reopened() {
+    std::unique_ptr<Reopen> job = std::move(reopening_);
+    if (job->thread.joinable()) job->thread.join();
+    for (const std::string& line : job->log.lines()) log_.line(line);
+    if (!job->connection) {
+        // What the try was to write waits again, under what was asked for since.
+        if (!pending_delete_all_) {
+            PrefValues waiting = std::move(job->changes);
+            pending_.for_each([&](const std::string& key, const PrefValue& value) { waiting.set(key, value); });
+            pending_ = std::move(waiting);
+            pending_delete_all_ = job->delete_all;
+        }
+        last_try_ = clock_();
+        note_reopen_failure(job->why, job->code);
+        return;
+    }
+    connection_ = std::move(job->connection);
+    checkpointer_ = std::move(job->checkpointer);
+    ids_ = job->ids;
+    last_file_check_ = clock_();
+    // Reads give what the file holds now, with what was asked for since over it.
+    PrefValues now = std::move(job->file_values);
+    if (pending_delete_all_) now.clear();
+    pending_.for_each([&](const std::string& key, const PrefValue& value) { now.set(key, value); });
+    values_ = std::move(now);
+    std::string line = "prefs: saving to " + path_.string() + " again: the " + std::to_string(job->written) +
+                       (job->replaced || job->fresh ? " values in memory" : " values set while it could not be written") +
+                       " went into " + (job->fresh ? "a new file" : "the file") + " in one transaction";
+    if (job->others > 0) line += "; its " + std::to_string(job->others) + " other keys are kept";
+    log_.line(line);
+    failures_.clear();
+    failed_tries_ = {};
+    problem_ = SaveProblem::none;
+    if (pending_.size() > 0 || pending_delete_all_) commit_pending("what was asked for meanwhile");
+}
+
+void SqlitePrefStore::note_reopen_failure(std::string_view why, int code) {
+    problem_ = code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved;
+    const auto now = clock_();
+    const std::size_t waiting = unsaved_writes();
+    if (!failed_tries_.logged) {
+        failed_tries_ = {true, 0, now};
+        log_.line("prefs: " + path_.string() + " cannot be written: " + std::string(why) + "; " +
+                  std::to_string(waiting) + " writes are kept in memory and tried again every few seconds");
+        return;
+    }
+    ++failed_tries_.unlogged;
+    if (now - failed_tries_.last_line < kFailureLogInterval) return;
+    log_.line("prefs: " + std::to_string(failed_tries_.unlogged) + " more tries at " + path_.string() +
+              " failed since the last line: " + std::string(why) + "; " + std::to_string(waiting) +
+              " writes wait in memory");
+    failed_tries_.unlogged = 0;
+    failed_tries_.last_line = now;
 }
 
 bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
@@ -778,6 +1057,7 @@ bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
         log_.line("prefs: NaN for " + quoted(key) + " not stored");
         return false;
     }
+    keep_up();
     if (pending_.size() > 0 || pending_delete_all_ || !connection_) {
         values_.set(key, value);
         pending_.set(key, std::move(value));
@@ -805,6 +1085,7 @@ bool SqlitePrefStore::write(std::string_view key, PrefValue value) {
 }
 
 bool SqlitePrefStore::delete_all() {
+    keep_up();
     // Whatever waited is superseded.
     values_.clear();
     pending_.clear();
@@ -812,26 +1093,13 @@ bool SqlitePrefStore::delete_all() {
     return commit_pending("the deletion of all preferences");
 }
 
-int SqlitePrefStore::run_transaction() {
-    if (!connection_) return SQLITE_CANTOPEN;
-    if (journal_) journal_->begin(pending_delete_all_, pending_);
-    sqlite3* db = connection_->db.p;
-    Bounded bounded(db);
-    int rc = step_once(connection_->begin.p);
-    if (rc == SQLITE_DONE && pending_delete_all_) rc = step_once(connection_->delete_all.p);
-    if (rc == SQLITE_DONE) {
-        pending_.for_each([&](const std::string& key, const PrefValue& value) {
-            if (rc == SQLITE_DONE) rc = step_upsert(connection_->upsert.p, key, value);
-        });
-    }
-    if (rc == SQLITE_DONE) rc = step_once(connection_->commit.p);
-    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(db)) step_once(connection_->rollback.p);
-    if (journal_) journal_->end(rc == SQLITE_DONE);
-    return rc;
-}
-
 bool SqlitePrefStore::commit_pending(std::string_view what) {
-    const int rc = run_transaction();
+    if (!connection_) {
+        // No file now: it is kept, and a try at the file may be due.
+        retry_if_due();
+        return false;
+    }
+    const int rc = run_transaction_on(*connection_, journal_.get(), pending_delete_all_, pending_);
     if (rc == SQLITE_DONE) {
         // values_ already holds what was asked for; now the disk does too.
         pending_.clear();
@@ -839,7 +1107,7 @@ bool SqlitePrefStore::commit_pending(std::string_view what) {
         note_success();
         return true;
     }
-    if (connection_ && !is_transient(rc) && !started_over_)
+    if (!is_transient(rc) && !started_over_)
         return start_over(std::string(what) + ": " + cause_of(connection_->db.p, rc));
     note_failure(what, rc);
     return false;
@@ -864,23 +1132,25 @@ bool SqlitePrefStore::start_over(std::string_view why) {
             where = "a new file; the old one is kept as " + kept.string();
         }
     }
+    // The new file holds exactly what the game has.
+    values_.for_each([&](const std::string& key, const PrefValue& value) { pending_.set(key, value); });
+    pending_delete_all_ = true;
     auto fresh = std::make_unique<Connection>();
     PrefValues ignored;
     // Where the move failed this reopens the file as it is, so later saves still try.
     if (Attempt a = open_read_write(path_, *fresh, ignored, log_); a.failure != Failure::none) {
-        log_.line("prefs: " + path_.string() + " cannot be opened again: " + a.why + "; progress stays in memory");
+        log_.line("prefs: " + path_.string() + " cannot be opened again: " + a.why +
+                  "; progress stays in memory and the file is tried again every few seconds");
         problem_ = a.code == SQLITE_FULL ? SaveProblem::disk_full : SaveProblem::not_saved;
-        values_.for_each([&](const std::string& key, const PrefValue& value) { pending_.set(key, value); });
-        pending_delete_all_ = true;
+        failed_tries_ = {true, 0, clock_()};
+        last_try_ = clock_();
         return false;
     }
     connection_ = std::move(fresh);
-    // The new file holds exactly what the game has.
-    values_.for_each([&](const std::string& key, const PrefValue& value) { pending_.set(key, value); });
-    pending_delete_all_ = true;
+    ids_ = file_ids(path_);
     const std::size_t count = pending_.size();
     start_checkpoints();
-    const int rc = run_transaction();
+    const int rc = run_transaction_on(*connection_, journal_.get(), pending_delete_all_, pending_);
     if (rc != SQLITE_DONE) {
         log_.line("prefs: " + path_.string() + " stopped taking writes (" + std::string(why) + "); " + where +
                   " did not take them either: " + cause_of(connection_->db.p, rc));

@@ -18,6 +18,7 @@
 #include "engine/prefs/disk_faults.hpp"
 #include "engine/prefs/pref_store.hpp"
 #include "tests/engine/prefs/prefs_test_support.hpp"
+#include "tests/support/alloc_counter.hpp"
 #include "tests/support/commit_journal.hpp"
 
 namespace talmesa {
@@ -55,7 +56,7 @@ protected:
         clear_stop_signal();
     }
     fs::path db_path() const { return dir.path() / "prefs.db"; }
-    std::unique_ptr<PrefStore> open() {
+    std::unique_ptr<SqlitePrefStore> open() {
         return SqlitePrefStore::open(db_path(), log, [this] { return now; });
     }
     std::vector<std::string> kept_copies() const { return names_starting_with(dir.path(), "prefs.db.corrupt"); }
@@ -120,14 +121,88 @@ TEST_F(PrefsSqliteFaults, FullDiskIsToldLoggedByTheMinuteAndEverythingIsStoredOn
 TEST_F(PrefsSqliteFaults, FullDiskWhenTheStoreIsMadeIsNamedAndTold) {
     disk_faults::set_full(true);
     auto store = open();
-    EXPECT_EQ(dynamic_cast<SqlitePrefStore*>(store.get()), nullptr);
+    EXPECT_FALSE(store->on_disk());
     EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(lines_with(log, "the disk is full"), 1u) << log.lines()[0];
     EXPECT_EQ(lines_with(log, "PRAGMA"), 0u) << log.lines()[0];
-    // The run goes on with its values in memory.
-    EXPECT_TRUE(store->set_int("volume", 3));
+    // The run goes on with its values in memory; the write says it is not on disk.
+    EXPECT_FALSE(store->set_int("volume", 3));
     EXPECT_EQ(store->get_int("volume"), 3);
+    // Still full at quit: the last try fails without a word more.
+    store.reset();
+    EXPECT_EQ(lines_with(log, "prefs:"), 1u) << ::testing::PrintToString(log.lines());
+}
+
+TEST_F(PrefsSqliteFaults, FullDiskAtTheStartKeepsWritesInMemoryAndSavesThemAllOnceThereIsRoom) {
+    const fs::path journal = dir.path() / "journal";
+    ::setenv("TALMESA_PREFS_JOURNAL", journal.c_str(), 1);
+    disk_faults::set_full(true);
+    auto store = open();
+    ::unsetenv("TALMESA_PREFS_JOURNAL");
+    ASSERT_FALSE(store->on_disk());
+    log.clear();
+    disk_faults::watch_this_thread();
+
+    EXPECT_FALSE(store->set_string("playername_save", "Ana"));
+    EXPECT_FALSE(store->set_float("player_posX", 986.5f));
+    // A counter saved every frame tries the file at most every few seconds.
+    const std::int64_t disk_writes = disk_faults::writes();
+    for (int i = 0; i <= 100; ++i) store->set_int("moneys_save", i);
+    store->settle();
+    EXPECT_EQ(disk_faults::writes(), disk_writes) << "the file was tried before its time";
+    EXPECT_EQ(store->get_int("moneys_save"), 100);
+
+    // A try while the disk is still full fails, and says no more than the start did.
+    now += std::chrono::seconds(3);
+    EXPECT_FALSE(store->set_int("goldparts_save", 3));
+    store->settle();
+    EXPECT_GT(disk_faults::writes(), disk_writes) << "no try was made";
+    EXPECT_FALSE(store->on_disk());
+    EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+
+    // Room again: the next try writes everything in one transaction.
+    disk_faults::set_full(false);
+    now += std::chrono::seconds(3);
+    store->set_int("goldparts_save", 4);
+    store->settle();
+    ASSERT_TRUE(store->on_disk()) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(store->save_problem(), SaveProblem::none);
+    EXPECT_EQ(store->unsaved_writes(), 0u);
+    EXPECT_EQ(lines_with(log, "saving to"), 1u) << ::testing::PrintToString(log.lines());
+    const testing::JournalReplay replay = testing::replay_journal(read_file(journal));
+    EXPECT_EQ(replay.transactions, 1);
+    EXPECT_EQ(replay.writes, 4);
+    // And from then on it is a store like any other, whose disk work is not the game's thread's.
+    EXPECT_TRUE(store->set_int("moneys_save", 200));
+    EXPECT_EQ(disk_faults::watched().syncs, 0);
+    EXPECT_EQ(disk_faults::watched().main_file_writes, 0);
+
+    // The next run finds it all.
+    store.reset();
+    store = open();
+    ASSERT_TRUE(store->on_disk());
+    EXPECT_EQ(store->get_int("moneys_save"), 200);
+    EXPECT_EQ(store->get_int("goldparts_save"), 4);
+    EXPECT_EQ(store->get_string("playername_save"), "Ana");
+    EXPECT_EQ(store->get_float("player_posX"), 986.5f);
+}
+
+TEST_F(PrefsSqliteFaults, FullDiskAtTheStartIsSavedAtQuitWhenThereIsRoomByThen) {
+    disk_faults::set_full(true);
+    auto store = open();
+    ASSERT_FALSE(store->on_disk());
+    store->set_int("moneys_save", 55);
+    store->set_int("purchased_house1_save", 1);
+    disk_faults::set_full(false);
+    // No try was due yet: the quit makes one.
+    store.reset();
+    EXPECT_EQ(lines_with(log, "saving to"), 1u) << ::testing::PrintToString(log.lines());
+    store = open();
+    ASSERT_TRUE(store->on_disk());
+    EXPECT_EQ(store->get_int("moneys_save"), 55);
+    EXPECT_TRUE(store->has_key("purchased_house1_save"));
 }
 
 // What another program (or a failing disk) does to the file while the game runs.
@@ -217,6 +292,154 @@ TEST_F(PrefsSqliteFaults, TheGamesThreadNeverCopiesTheWalIntoTheFileNorWaitsForT
     store = open();
     EXPECT_EQ(store->get_int("moneys_save"), 4999);
     EXPECT_EQ(store->get_int("setting 299"), 299);
+}
+
+// What happens to the save file behind the game's back while it runs: the
+// store notices within a few seconds and writes all it holds into what is at
+// the path then.
+struct Vanishing {
+    const char* name;
+    std::function<void(const fs::path& db)> apply;
+    // Keys the file at the path had of its own, kept under the game's values.
+    std::vector<std::string> theirs;
+    bool set_aside = false;  // what was put there is no store: it goes aside
+    bool moved_copy = false;  // "<db>.moved" is the old file, which should be whole
+};
+void PrintTo(const Vanishing& v, std::ostream* out) { *out << v.name; }
+
+void make_other_store(const fs::path& at) {
+    Log quiet;
+    quiet.set_echo(false);
+    auto other = SqlitePrefStore::open(at, quiet);
+    ASSERT_TRUE(other->on_disk());
+    other->set_int("volume", 1);
+    other->set_string("theirs", "kept");
+}
+
+const Vanishing kVanishings[] = {
+    {"Deleted", [](const fs::path& db) { fs::remove(db); }},
+    {"DeletedWithItsWalAndIndex",
+     [](const fs::path& db) {
+         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db.string() + suffix);
+     }},
+    {"MovedAside", [](const fs::path& db) { fs::rename(db, db.string() + ".moved"); }, {}, false, true},
+    {"ReplacedByAnotherStore",
+     [](const fs::path& db) {
+         const fs::path other = db.parent_path() / "other.db";
+         make_other_store(other);
+         fs::rename(other, db);
+     },
+     {"theirs"}},
+    {"ReplacedByAFileThatIsNoStore",
+     [](const fs::path& db) {
+         const fs::path junk = db.parent_path() / "junk";
+         write_file(junk, std::string(5000, 'j'));
+         fs::rename(junk, db);
+     },
+     {}, true},
+};
+
+class PrefsSqliteFileGone : public PrefsSqliteFaults, public ::testing::WithParamInterface<Vanishing> {};
+
+TEST_P(PrefsSqliteFileGone, IsNoticedOnceAndEveryValueGoesIntoTheFileAtThePath) {
+    const Vanishing& v = GetParam();
+    auto store = open();
+    write_baseline(*store);
+    ASSERT_TRUE(store->set_int("moneys_save", 5));
+    v.apply(db_path());
+    ASSERT_FALSE(HasFatalFailure());
+    log.clear();
+
+    // Looked at every few seconds, not at every write.
+    EXPECT_TRUE(store->set_int("moneys_save", 6));
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    now += std::chrono::seconds(2);
+    store->set_int("moneys_save", 7);
+    store->set_int("goldparts_save", 1);
+    store->settle();
+    ASSERT_TRUE(store->on_disk()) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(store->save_problem(), SaveProblem::none);
+    EXPECT_EQ(lines_with(log, v.theirs.empty() && !v.set_aside ? "is gone" : "was replaced"), 1u)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(lines_with(log, "saving to"), 1u) << ::testing::PrintToString(log.lines());
+    for (const std::string& key : v.theirs) EXPECT_TRUE(store->has_key(key)) << key;
+    EXPECT_EQ(store->get_int("volume"), 7) << "the game's value wins over the other file's";
+
+    // Once: later writes and checks find the new file in place.
+    for (int i = 0; i < 10; ++i) {
+        now += std::chrono::seconds(2);
+        EXPECT_TRUE(store->set_int("moneys_save", 8 + i));
+    }
+    EXPECT_EQ(lines_with(log, "while the game runs"), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(kept_stores(), v.set_aside ? 1u : 0u) << ::testing::PrintToString(kept_copies());
+    store.reset();
+
+    std::string integrity;
+    const testing::StoredMap file = testing::read_store_file(db_path(), integrity);
+    EXPECT_EQ(integrity, "ok");
+    EXPECT_EQ(file.size(), 5u + v.theirs.size()) << "the baseline, both counters and the other file's own";
+    store = open();
+    EXPECT_EQ(baseline_problems(*store), "");
+    EXPECT_EQ(store->get_int("moneys_save"), 17);
+    EXPECT_EQ(store->get_int("goldparts_save"), 1);
+    for (const std::string& key : v.theirs) EXPECT_TRUE(store->has_key(key)) << key;
+    if (v.moved_copy) {
+        // The old file, moved away, holds all it had by then without its WAL.
+        const fs::path moved = db_path().string() + ".moved";
+        EXPECT_FALSE(fs::exists(moved.string() + "-wal"));
+        const testing::StoredMap old = testing::read_store_file(moved, integrity);
+        EXPECT_EQ(integrity, "ok");
+        ASSERT_EQ(old.count("moneys_save"), 1u);
+        EXPECT_EQ(std::get<std::int32_t>(old.at("moneys_save")), 6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrefsFaults, PrefsSqliteFileGone, ::testing::ValuesIn(kVanishings),
+                         [](const ::testing::TestParamInfo<Vanishing>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsSqliteFaults, ASaveFileDeletedJustBeforeTheQuitIsWrittenAgainAtTheQuit) {
+    auto store = open();
+    write_baseline(*store);
+    ASSERT_TRUE(store->set_int("moneys_save", 5));
+    fs::remove(db_path());
+    store.reset();
+    EXPECT_EQ(lines_with(log, "is gone"), 1u) << ::testing::PrintToString(log.lines());
+    store = open();
+    EXPECT_EQ(baseline_problems(*store), "");
+    EXPECT_EQ(store->get_int("moneys_save"), 5);
+}
+
+TEST_F(PrefsSqliteFaults, TheGamesThreadLeavesTheNewFileToTheWorker) {
+    auto store = open();
+    for (int i = 0; i < 300; ++i) store->set_int("setting " + std::to_string(i), i);
+    disk_faults::watch_this_thread();
+    fs::remove(db_path());
+    now += std::chrono::seconds(2);
+    store->set_int("moneys_save", 1);
+    store->settle();
+    ASSERT_TRUE(store->on_disk());
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(store->set_int("moneys_save", i));
+    EXPECT_EQ(disk_faults::watched().syncs, 0);
+    EXPECT_EQ(disk_faults::watched().main_file_writes, 0);
+}
+
+TEST_F(PrefsSqliteFaults, WritesAllocateNothingWhileTheFileIsLookedAt) {
+    auto store = open();
+    for (int i = 0; i < 64; ++i) store->set_int("setting " + std::to_string(i), i);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 64; ++i) keys.push_back("setting " + std::to_string(i));
+    std::size_t allocations = 0;
+    {
+        testing::AllocationCounter counter;
+        // Several minutes of play at a write a frame: many looks at the file.
+        for (int i = 0; i < 20000; ++i) {
+            now += std::chrono::milliseconds(16);
+            store->set_int(keys[static_cast<std::size_t>(i) % keys.size()], i);
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(store->on_disk());
 }
 
 // The journal says what committed, including what waited for a full disk.

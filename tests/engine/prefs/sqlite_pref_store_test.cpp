@@ -44,8 +44,11 @@ bool is_kept_name(const std::string& name, bool counter) {
     return counter && rest.size() > 1 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit);
 }
 
-bool is_sqlite_store(const std::unique_ptr<PrefStore>& store) {
-    return dynamic_cast<const SqlitePrefStore*>(store.get()) != nullptr;
+// A store whose writes reach its file (not kept in memory for want of one).
+template <class Store>
+bool on_disk(const std::unique_ptr<Store>& store) {
+    const auto* sqlite = dynamic_cast<const SqlitePrefStore*>(store.get());
+    return sqlite && sqlite->on_disk();
 }
 
 // Raw access to a file, behind the store's back.
@@ -87,24 +90,28 @@ class PrefsSqliteStore : public ::testing::Test {
 protected:
     PrefsSqliteStore() { log.set_echo(false); }
     fs::path db_path() const { return dir.path() / "prefs.db"; }
-    std::unique_ptr<PrefStore> open() { return SqlitePrefStore::open(db_path(), log); }
+    std::unique_ptr<SqlitePrefStore> open() { return open(db_path()); }
+    std::unique_ptr<SqlitePrefStore> open(const fs::path& path) {
+        return SqlitePrefStore::open(path, log, [this] { return now; });
+    }
     std::vector<std::string> kept_copies() const { return names_starting_with(dir.path(), "prefs.db.corrupt"); }
 
     TempDir dir;
     Log log;
+    std::chrono::steady_clock::time_point now{};
 };
 
 TEST_F(PrefsSqliteStore, ReopenKeepsEveryValueWithTheTypeOfItsLastWrite) {
     {
         auto store = open();
-        ASSERT_TRUE(is_sqlite_store(store));
+        ASSERT_TRUE(on_disk(store));
         for (const Stored& s : edge_values()) write(*store, s);
         ASSERT_TRUE(store->set_int("changes type", 1));
         ASSERT_TRUE(store->set_string("changes type", "now text"));
     }
     {
         auto store = open();
-        ASSERT_TRUE(is_sqlite_store(store));
+        ASSERT_TRUE(on_disk(store));
         for (const Stored& s : edge_values()) expect_holds(*store, s);
         expect_holds(*store, {"changes type", std::string("now text")});
         ASSERT_TRUE(store->delete_all());
@@ -162,7 +169,7 @@ TEST_F(PrefsSqliteStore, ValuesCommittedBeforeSigkillSurviveIt) {
     ASSERT_EQ(last_told, kTold);
 
     auto store = open();
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     EXPECT_EQ(baseline_problems(*store), "");
     const std::int32_t counter = store->get_int("counter");
     EXPECT_GE(counter, last_told);
@@ -188,7 +195,7 @@ void write_real_database(const fs::path& db_path) {
     Log quiet;
     quiet.set_echo(false);
     auto store = SqlitePrefStore::open(db_path, quiet);
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     // Enough rows for the table to span many pages.
     for (int i = 0; i < 400; ++i) store->set_string("key " + std::to_string(i), std::string(100, 'a' + i % 26));
     store.reset();
@@ -277,7 +284,7 @@ TEST_P(PrefsSqliteBadFile, IsKeptAsideAndAnEmptyStoreTakesItsPlace) {
     const std::string original_wal = bad.companions ? read_file(db_path().string() + "-wal") : "";
 
     auto store = open();
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     EXPECT_FALSE(store->has_key("key 0"));
     EXPECT_FALSE(store->has_key("key 399"));
 
@@ -330,7 +337,7 @@ TEST_F(PrefsSqliteStore, AFolderWhereTheWalIndexGoesIsSetAsideAndTheValuesKept) 
     }
     fs::create_directory(db_path().string() + "-shm");
     auto store = open();
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     EXPECT_EQ(baseline_problems(*store), "");
     EXPECT_TRUE(store->set_int("after", 1)) << "writes work again";
     EXPECT_TRUE(log.contains("-shm is not a file")) << ::testing::PrintToString(log.lines());
@@ -366,7 +373,7 @@ TEST_F(PrefsSqliteStore, ValuesOfTypesItNeverWritesAreIgnoredNotFatal) {
     }
     run_sql(db_path(), "INSERT INTO prefs VALUES ('blob', x'00ff'), ('null', NULL), ('too big', 4294967296)");
     auto store = open();
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     EXPECT_EQ(baseline_problems(*store), "");
     for (const char* key : {"blob", "null", "too big"}) EXPECT_FALSE(store->has_key(key)) << key;
     EXPECT_TRUE(log.contains("ignored"));
@@ -378,15 +385,32 @@ TEST_F(PrefsSqliteStore, ValuesOfTypesItNeverWritesAreIgnoredNotFatal) {
     EXPECT_EQ(store->get_int("too big"), 5);
 }
 
-TEST_F(PrefsSqliteStore, FolderThatCannotBeMadeGivesAStoreForThisRun) {
+TEST_F(PrefsSqliteStore, FolderThatCannotBeMadeKeepsTheValuesUntilItCan) {
     write_file(dir.path() / "a file", "in the way");
-    auto store = SqlitePrefStore::open(dir.path() / "a file" / "prefs.db", log);
+    const fs::path path = dir.path() / "a file" / "prefs.db";
+    auto store = open(path);
     ASSERT_NE(store, nullptr);
-    EXPECT_FALSE(is_sqlite_store(store));
+    EXPECT_FALSE(on_disk(store));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.contains("for this run only")) << log.lines()[0];
-    EXPECT_TRUE(store->set_int("volume", 3));
+    EXPECT_TRUE(log.contains("kept in memory")) << log.lines()[0];
+    EXPECT_EQ(store->save_problem(), SaveProblem::not_saved);
+    EXPECT_FALSE(store->set_int("volume", 3));
     EXPECT_EQ(store->get_int("volume"), 3);
+    // Still in the way a few seconds on: the try fails and the run goes on.
+    now += std::chrono::seconds(3);
+    EXPECT_FALSE(store->set_int("volume", 4));
+    store->settle();
+    EXPECT_FALSE(on_disk(store));
+    EXPECT_EQ(store->get_int("volume"), 4);
+    EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+
+    // Out of the way by the quit: the quit's try saves it.
+    fs::remove(dir.path() / "a file");
+    store.reset();
+    EXPECT_TRUE(log.contains("saving to")) << ::testing::PrintToString(log.lines());
+    store = open(path);
+    ASSERT_TRUE(on_disk(store));
+    EXPECT_EQ(store->get_int("volume"), 4);
 }
 
 TEST_F(PrefsSqliteStore, FileLockedByAnotherProgramIsReadButNeverSetAside) {
@@ -402,15 +426,36 @@ TEST_F(PrefsSqliteStore, FileLockedByAnotherProgramIsReadButNeverSetAside) {
               SQLITE_OK);
 
     auto store = open();
-    EXPECT_FALSE(is_sqlite_store(store));
-    EXPECT_TRUE(log.contains("for this run only")) << ::testing::PrintToString(log.lines());
+    EXPECT_FALSE(on_disk(store));
+    EXPECT_TRUE(log.contains("kept in memory")) << ::testing::PrintToString(log.lines());
     EXPECT_EQ(baseline_problems(*store), "");
     EXPECT_TRUE(kept_copies().empty()) << "a locked file is no reason to set it aside";
+
+    // The run sets some keys; the other program writes one the run never sees.
+    store->set_int("volume", 9);
+    store->set_int("moneys_save", 5);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO prefs VALUES('theirs', 'kept')", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
+    // Once the lock is gone, the next try writes what the run set and no more.
+    now += std::chrono::seconds(3);
+    store->set_string("playername_save", "Bo");
+    store->settle();
+    ASSERT_TRUE(on_disk(store)) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(store->get_string("theirs"), "kept") << "reads give what the file holds";
+    EXPECT_TRUE(store->set_int("goldparts_save", 2));
+    store.reset();
+
     store = open();
-    EXPECT_TRUE(is_sqlite_store(store));
-    EXPECT_EQ(baseline_problems(*store), "");
+    EXPECT_TRUE(on_disk(store));
+    EXPECT_EQ(store->get_int("volume"), 9);
+    EXPECT_EQ(store->get_float("sensitivity"), 0.25f);
+    EXPECT_EQ(store->get_string("name"), "Ana");
+    EXPECT_EQ(store->get_int("moneys_save"), 5);
+    EXPECT_EQ(store->get_string("playername_save"), "Bo");
+    EXPECT_EQ(store->get_int("goldparts_save"), 2);
+    EXPECT_EQ(store->get_string("theirs"), "kept");
+    EXPECT_TRUE(kept_copies().empty());
 }
 
 // Runs in a forked child, since the limit is per process: the store's WAL may
@@ -419,7 +464,7 @@ std::string refusals_under_a_file_size_limit(const fs::path& db_path) {
     Log log;
     log.set_echo(false);
     auto store = SqlitePrefStore::open(db_path, log);
-    if (!is_sqlite_store(store)) return "no sqlite store: " + ::testing::PrintToString(log.lines());
+    if (!on_disk(store)) return "no sqlite store: " + ::testing::PrintToString(log.lines());
     write_baseline(*store);
     std::error_code ec;
     const std::uintmax_t wal_size = fs::file_size(db_path.string() + "-wal", ec);
@@ -472,7 +517,7 @@ TEST_F(PrefsSqliteStore, WritesTheFileSystemRefusesAreKeptAndStoredWhenItTakesTh
     EXPECT_EQ(report, "");
 
     auto store = open();
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     EXPECT_EQ(store->get_int("after"), 1);
     EXPECT_FALSE(store->has_key("volume"));
     EXPECT_FALSE(store->has_key("new int"));
@@ -535,7 +580,7 @@ int fill_disk(const fs::path& filler) {
 TEST_F(PrefsSqliteOwnDisk, FullDiskIsToldKeepsEveryValueAndSavesOnceThereIsRoom) {
     if (const std::string why = mount_tmpfs(dir.path(), "size=1m,mode=0700"); !why.empty()) GTEST_SKIP() << why;
     auto store = open();
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     write_baseline(*store);
     const fs::path filler = dir.path() / "filler";
     ASSERT_EQ(fill_disk(filler), ENOSPC);
@@ -556,29 +601,64 @@ TEST_F(PrefsSqliteOwnDisk, FullDiskIsToldKeepsEveryValueAndSavesOnceThereIsRoom)
     EXPECT_TRUE(kept_copies().empty()) << "a full disk is no reason to set the file aside";
 }
 
-TEST_F(PrefsSqliteOwnDisk, FullDiskAtTheStartIsToldAndNamed) {
+// A disk full before the game starts, with or without a save from earlier runs.
+struct FullAtStart {
+    const char* name;
+    bool earlier_save;
+};
+void PrintTo(const FullAtStart& f, std::ostream* out) { *out << f.name; }
+
+class PrefsSqliteFullAtStart : public PrefsSqliteOwnDisk, public ::testing::WithParamInterface<FullAtStart> {};
+
+TEST_P(PrefsSqliteFullAtStart, IsToldAndNamedAndTheRunIsSavedOnceThereIsRoom) {
     if (const std::string why = mount_tmpfs(dir.path(), "size=1m,mode=0700"); !why.empty()) GTEST_SKIP() << why;
-    {
+    const bool earlier = GetParam().earlier_save;
+    if (earlier) {
         auto store = open();
         write_baseline(*store);
+        store->set_int("untouched", 11);
     }
     const fs::path filler = dir.path() / "filler";
     ASSERT_EQ(fill_disk(filler), ENOSPC);
     log.clear();
 
-    // Whichever store opens, it reads every value and tells that saving fails.
+    // It reads every value there is and tells that saving fails.
     auto store = open();
-    EXPECT_EQ(baseline_problems(*store), "");
-    if (!is_sqlite_store(store)) {
-        EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
-        EXPECT_TRUE(log.contains("the disk is full")) << ::testing::PrintToString(log.lines());
-        EXPECT_FALSE(log.contains("quick_check")) << ::testing::PrintToString(log.lines());
-    } else {
-        EXPECT_FALSE(store->set_string("name", std::string(64 * 1024, 'n')));
-        EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+    ASSERT_FALSE(on_disk(store)) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
+    EXPECT_TRUE(log.contains("the disk is full")) << ::testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.contains("quick_check")) << ::testing::PrintToString(log.lines());
+    if (earlier) {
+        EXPECT_EQ(baseline_problems(*store), "");
+    }
+    EXPECT_FALSE(store->set_int("volume", 9));
+    EXPECT_FALSE(store->set_string("playername_save", "Ana"));
+
+    // Room again: within a few seconds it is saving as usual.
+    fs::remove(filler);
+    now += std::chrono::seconds(3);
+    store->set_int("moneys_save", 40);
+    store->settle();
+    ASSERT_TRUE(on_disk(store)) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(store->save_problem(), SaveProblem::none);
+    EXPECT_TRUE(store->set_int("moneys_save", 41));
+    store.reset();
+
+    store = open();
+    ASSERT_TRUE(on_disk(store));
+    EXPECT_EQ(store->get_int("volume"), 9);
+    EXPECT_EQ(store->get_string("playername_save"), "Ana");
+    EXPECT_EQ(store->get_int("moneys_save"), 41);
+    if (earlier) {
+        EXPECT_EQ(store->get_string("name"), "Ana");
+        EXPECT_EQ(store->get_int("untouched"), 11) << "a key the run never set keeps its value";
     }
     EXPECT_TRUE(kept_copies().empty()) << "a full disk is no reason to set the file aside";
 }
+
+INSTANTIATE_TEST_SUITE_P(PrefsFiles, PrefsSqliteFullAtStart,
+                         ::testing::Values(FullAtStart{"AFileFromEarlierRuns", true}, FullAtStart{"NoFileYet", false}),
+                         [](const ::testing::TestParamInfo<FullAtStart>& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsSqliteOwnDisk, ReadOnlyDiskGivesTheStoredValuesForThisRunAndLeavesTheFile) {
     const fs::path writable = dir.path() / "writable";
@@ -592,18 +672,20 @@ TEST_F(PrefsSqliteOwnDisk, ReadOnlyDiskGivesTheStoredValuesForThisRunAndLeavesTh
     if (const std::string why = bind_read_only(writable, read_only); !why.empty()) GTEST_SKIP() << why;
 
     auto store = SqlitePrefStore::open(read_only / "prefs.db", log);
-    EXPECT_FALSE(is_sqlite_store(store));
+    EXPECT_FALSE(on_disk(store));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.contains("for this run only")) << log.lines()[0];
+    EXPECT_TRUE(log.contains("kept in memory")) << log.lines()[0];
     EXPECT_EQ(baseline_problems(*store), "");
-    EXPECT_TRUE(store->set_int("volume", 9));
+    EXPECT_FALSE(store->set_int("volume", 9));
     EXPECT_EQ(store->get_int("volume"), 9);
+    // Read-only at quit too: the last try finds it so, and says no more.
     store.reset();
+    EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
     unmount(read_only);
 
     EXPECT_TRUE(names_starting_with(writable, "prefs.db.corrupt").empty());
     store = SqlitePrefStore::open(writable / "prefs.db", log);
-    ASSERT_TRUE(is_sqlite_store(store));
+    ASSERT_TRUE(on_disk(store));
     EXPECT_EQ(baseline_problems(*store), "");
 }
 

@@ -7,6 +7,7 @@
 #include "engine/services/app_settings.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_builders.hpp"
@@ -164,6 +165,9 @@ void OverlayAdService::show(std::string_view /*placement*/, std::function<void(A
     Button& skip = make_button(s, "advert_skip", canvas, say(engine_, "services.advert.skip"));
     rect(skip.game_object()).place(anchors::top_right, {-300, -60}, {300, 120});
     skip.game_object().set_active(false);
+    // Esc or B skip it once skipping is offered, as the button does.
+    canvas.get_component<Canvas>()->navigable = true;
+    skip.cancel_rank = 1;
 
     AdvertPlayer& player = canvas.add_component<AdvertPlayer>();
     player.done = std::move(done);
@@ -205,6 +209,9 @@ Pending<ReviewResult> OverlayReviewService::launch_review(ReviewTicket ticket) {
     issued_ = 0;  // a ticket is good for one review
     Scene& s = *scene;
     GameObject& canvas = make_canvas(s, "ReviewDialog", kOverlaySortOrder);
+    // Keys and a pad answer it too: the arrows walk the stars and the two
+    // buttons, Enter sends, Esc or B is "not now".
+    canvas.get_component<Canvas>()->navigable = true;
     UiImage& shade = make_image(s, "shade", canvas, glm::vec4(0, 0, 0, 0.55f));
     rect(shade.game_object()).stretch();
     UiImage& panel = make_image(s, "panel", canvas, ui_colors::panel, 28.0f);
@@ -224,6 +231,7 @@ Pending<ReviewResult> OverlayReviewService::launch_review(ReviewTicket ticket) {
         if (GameObject* label = star.game_object().child("text")) {
             auto* t = label->get_component<UiText>();
             t->font_size = 90;
+            t->max_size = 90;  // the label fits itself from this size down
             t->color = ui_colors::gold;
         }
         star.on_click.add([stars, i, p = Handle<GameObject>(&panel.game_object())] {
@@ -239,6 +247,8 @@ Pending<ReviewResult> OverlayReviewService::launch_review(ReviewTicket ticket) {
     rect(send.game_object()).place(anchors::bottom, {170, 50}, {300, 110});
     Button& later = make_button(s, "review_later", panel.game_object(), say(engine_, "services.review.later"));
     rect(later.game_object()).place(anchors::bottom, {-170, 50}, {300, 110});
+    send.preferred_focus = true;
+    later.cancel_rank = 1;
     Handle<ReviewDialog> d(&dialog);
     Engine* engine = &engine_;
     send.on_click.add([d, stars, engine] {

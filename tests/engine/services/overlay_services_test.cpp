@@ -4,6 +4,9 @@
 
 #include "engine/services/overlay_services.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "engine/ui/ui_text.hpp"
+#include "tests/support/focus_walk.hpp"
 #include "tests/support/harness.hpp"
 
 namespace talmesa {
@@ -110,6 +113,59 @@ TEST(ServicesOverlay, ReviewNeedsAConnectionAndATicketGoodForOneReview) {
     Pending<ReviewResult> again = l.review.launch_review(ticket.value().ticket);
     l.h.step();
     EXPECT_FALSE(again.value().ok) << "a ticket is used up";
+}
+
+// Without a pointer: Esc or B skip an advert once skipping is offered, and
+// the review dialog is answered with the keys or the pad alone.
+TEST(ServicesOverlay, KeysAndThePadAnswerTheAdvertAndTheReview) {
+    Layers advert(true);
+    advert.show();
+    advert.h.step_seconds(0.5);
+    testing::press(advert.h, Key::escape);
+    EXPECT_TRUE(advert.outcomes.empty()) << "not skippable yet";
+    advert.h.step_seconds(1.0);
+    testing::press(advert.h, Key::escape);
+    EXPECT_EQ(advert.outcomes, (std::vector<AdOutcome>{AdOutcome::skipped}));
+
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        std::vector<PadButton> pad;
+        const char* logged;  // nullptr: nothing sent
+    };
+    const Case cases[] = {
+        {"an arrow lights send, Enter sends", {Key::down, Key::enter}, {}, "review: 5 stars"},
+        {"up to a star, Enter picks it, down and Enter send", {Key::down, Key::up, Key::enter, Key::down, Key::enter},
+         {}, "review: 4 stars"},
+        {"Esc is not now", {Key::escape}, {}, nullptr},
+        {"the D-pad and A send", {}, {PadButton::dpad_down, PadButton::a}, "review: 5 stars"},
+        {"B is not now", {}, {PadButton::b}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layers l(true);
+        Pending<ReviewResult> ticket = l.review.request_review();
+        l.h.step();
+        ASSERT_TRUE(ticket.value().ok);
+        Pending<ReviewResult> shown = l.review.launch_review(ticket.value().ticket);
+        l.h.step();
+        // The stars are as big as their buttons, not squeezed to a label's size.
+        UiDrawList list;
+        l.h.scene().system<UiSystem>().build_draw_list(list, {1920, 1080});
+        const UiText* star = l.h.get("review_star_1").child("text")->get_component<UiText>();
+        ASSERT_TRUE(star->has_layout());
+        EXPECT_GE(star->cached_layout().layout.size_px, 80);
+        for (const Key k : c.keys) testing::press(l.h, k);
+        for (const PadButton b : c.pad) testing::press(l.h, b);
+        ASSERT_TRUE(shown.ready()) << "the dialog waits for a pointer";
+        EXPECT_TRUE(shown.value().ok);
+        if (c.logged) {
+            EXPECT_TRUE(l.h.log().contains(c.logged));
+        } else {
+            EXPECT_FALSE(l.h.log().contains("review:")) << "not now sends nothing";
+        }
+        EXPECT_EQ(l.h.find("ReviewDialog"), nullptr);
+    }
 }
 
 }  // namespace

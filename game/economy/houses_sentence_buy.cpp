@@ -9,6 +9,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/text/text_catalogue.hpp"
 #include "engine/ui/ui_text.hpp"
+#include "game/economy/house_sale.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/prompts/UIGame_promt.hpp"
 #include "game/shared/game_language.hpp"
@@ -102,8 +103,19 @@ Routine houses_sentence_buy::Check_player_distance() {
         co_await wait(kDialogCheckSeconds);
         // A line not written yet (no character chosen for the greeting) shows no empty panel.
         const bool has_words = text_dialog && !text_dialog->text.empty();
-        show(UI_dealer_dialog, has_words && camera_distance() < kDialogDistance);
+        show(UI_dealer_dialog, has_words && camera_distance() < kDialogDistance && !seller_speaking());
     }
+}
+
+// The sellers' panels stand where his does: at a home's door its seller has
+// the word, and the realtor's parting line waits rather than lie over theirs.
+bool houses_sentence_buy::seller_speaking() const {
+    for (const Handle<GameObject>* h : {&house_sale_01, &house_sale_02, &house_sale_03}) {
+        if (!*h || !(*h)->active()) continue;
+        const house_sale* sale = (*h)->get_component<house_sale>();
+        if (sale && sale->UI_dealer_dialog && sale->UI_dealer_dialog->active_self()) return true;
+    }
+    return false;
 }
 
 void houses_sentence_buy::on_trigger_stay(GameObject& other) {

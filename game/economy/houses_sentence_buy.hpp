@@ -53,6 +53,7 @@ private:
     Routine Check_player_distance();
     Routine my_destroy();
     float camera_distance() const;
+    bool seller_speaking() const;
     float language() const;
     void show_houses_for_sale(bool shown);
 };

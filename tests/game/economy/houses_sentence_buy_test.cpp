@@ -97,6 +97,30 @@ TEST(HousesSentenceBuy, HomesStayHiddenUntilTheAnswerThenShowAndTheRealtorLeaves
     for (const auto& home : g.city.homes) EXPECT_TRUE(home.object && home.object->active());
 }
 
+// A home for sale near his stand: walking from the realtor to its door, the
+// seller's panel takes the place of his parting line instead of lying under it.
+TEST(HousesSentenceBuy, ASellerSpeakingHidesTheRealtorsParting) {
+    Game g(1, 0.0f);
+    g.city.homes[0].object->transform().set_position({30.0f, 0.0f, 0.0f});
+    g.city.stand_at(g.h, PropertyCity::kRealtorAt);
+    g.city.agent->ButtonUnderstand();
+    g.h.step_seconds(1.0);
+    EXPECT_TRUE(g.city.agent_dialog->active_self()) << "his line near him";
+    EXPECT_FALSE(g.city.homes[0].dialog->active_self());
+
+    // Halfway, within 20 of both: the seller speaks, the realtor waits.
+    g.city.walk_off(g.h, {15.0f, 2.0f, 0.0f});
+    g.h.step_seconds(1.0);
+    EXPECT_TRUE(g.city.homes[0].dialog->active_self());
+    EXPECT_FALSE(g.city.agent_dialog->active_self());
+
+    // Back by the realtor, out of the seller's reach: his line again.
+    g.city.walk_off(g.h, {-5.0f, 2.0f, 0.0f});
+    g.h.step_seconds(1.0);
+    EXPECT_FALSE(g.city.homes[0].dialog->active_self());
+    EXPECT_TRUE(g.city.agent_dialog->active_self());
+}
+
 TEST(HousesSentenceBuy, OnlyThePlayerBringsUpTheAnswer) {
     Game g(1, 0.0f, "Vehicle");
     g.city.stand_at(g.h, PropertyCity::kRealtorAt, 10);

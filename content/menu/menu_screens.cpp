@@ -99,13 +99,15 @@ void build_main(Scene& scene, GameObject& canvas, MenuScreens& s) {
 
 Button& character_button(Scene& scene, const char* name, GameObject& parent, float x, const char* shown_name) {
     Button& b = make_button(scene, name, parent, "", {1.0f, 1.0f, 1.0f, 0.07f});
-    rect(b).place(anchors::center, {x, 20}, {360, 660});
+    // From over the head to below the feet, with room under them for the name:
+    // the focus ring goes round the card, never through the name.
+    rect(b).place(anchors::center, {x, -10}, {360, 720});
     b.game_object().get_component<UiImage>()->corner_radius = 40.0f;
     b.tint.pressed = {1.0f, 0.7f, 0.4f, 2.5f};  // a held frame lights up warm
     if (GameObject* t = b.game_object().child("text")) t->set_active(false);
     UiImage& tag = make_image(scene, "name_tag", b.game_object(), ui_colors::panel, 28.0f);
     tag.raycast_target = false;
-    rect(tag).place(anchors::bottom, {0.5f, 0.5f}, {0, 0}, {220, 64});
+    rect(tag).place(anchors::bottom, {0.5f, 0.0f}, {0, 18}, {220, 64});
     UiText& n = make_text(scene, "text", tag.game_object(), shown_name, 36);
     n.bold = true;
     rect(n).stretch();

@@ -106,6 +106,29 @@ TEST(MenuFocus, EnterPressesTheLitButtonAndNoOther) {
     }
 }
 
+// The ring goes round the lit card, just outside it: the character's name
+// sits inside the card, so the ring never runs through it.
+TEST(MenuFocus, TheRingRoundACharacterCardLeavesItsNameWhole) {
+    for (const glm::ivec2 screen : {glm::ivec2{1280, 720}, glm::ivec2{2340, 1080}, glm::ivec2{1280, 960}}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        Harness h;
+        h.engine().input().set_screen_size(screen);
+        h.load_scene(scene_numbers::menu);
+        h.step(2);
+        h.scene().find_component<Start_game>()->ButtonNewGame();
+        h.step(2);
+        for (const char* card : {"button_choose_man", "button_choose_woman"}) {
+            GameObject& button = h.get(card);
+            const UiSystem& ui = h.scene().system<UiSystem>();
+            const UiRect c = ui.screen_rect(button).value_or(UiRect{});
+            const UiRect tag = ui.screen_rect(*button.child("name_tag")).value_or(UiRect{});
+            EXPECT_GT(tag.max.x, tag.min.x) << card;
+            EXPECT_TRUE(tag.min.x >= c.min.x && tag.max.x <= c.max.x && tag.min.y >= c.min.y && tag.max.y <= c.max.y)
+                << card << ": the name stands out of its card";
+        }
+    }
+}
+
 TEST(MenuFocus, KeysAloneTakeANewGameToTheCityWithTheSuggestedName) {
     KeyMenu m(true);
     press(m.h, Key::down);

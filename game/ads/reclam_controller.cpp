@@ -9,6 +9,7 @@
 #include "engine/services/adverts.hpp"
 #include "engine/services/app_settings.hpp"
 #include "engine/text/text_catalogue.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/garage/Garage_controller.hpp"
 #include "game/shared/save_keys.hpp"
@@ -47,14 +48,21 @@ void reclam_controller::update() {
 
     const TextCatalogue& texts = TextCatalogue::of(engine());
     const std::string_view language = russian() ? "ru" : "en";
-    if (const Nanos left_ns = timer(); left_ns > 0) {
+    const Nanos left_ns = timer();
+    if (left_ns > 0) {
         const Nanos left = (left_ns + kSecond - 1) / kSecond;
         texts.format_to(label_, language, "ads.button.wait", {{"count", left}});
-    } else {
+    } else if (!showing_) {
+        // While one plays the service is busy, not offline: the label stays as it was.
         const bool ready = ads && ads->is_ready();
         label_ = texts.text_in(language, ready ? "ads.button.watch" : "ads.button.no_internet");
     }
     if (text_whatchvideo && text_whatchvideo->text != label_) text_whatchvideo->set_text(label_);
+    // During the cool-down a press would be dropped: the button shows dimmed
+    // instead, and wakes for the last moment in which a press is served.
+    if (GameObject* b = text_whatchvideo ? text_whatchvideo->game_object().parent() : nullptr) {
+        if (Button* button = b->get_component<Button>()) button->interactable = !showing_ && left_ns < kServeBelow;
+    }
 
     if (text_advert_notice && text_advert_notice->game_object().active_self() && clock().time_ns() >= notice_end_)
         text_advert_notice->game_object().set_active(false);

@@ -239,6 +239,36 @@ TEST(GarageAdvert, RequestsDuringTheCoolDownAreDroppedExceptInItsLastHalfSecond)
     EXPECT_EQ(shop.advert_label(), "Wait 21 seconds");
 }
 
+// The button says what a press would do: while an advert plays (the service
+// busy, so not ready) it keeps its label rather than claim there is no
+// internet, and through the cool-down it rests dimmed until a press counts.
+TEST(GarageAdvert, WhileOnePlaysAndThroughTheCoolDownTheButtonRests) {
+    Shop shop([](Harness& h) { h.ads().answer_at_once = false; });
+    shop.open_shop();
+    Button& button = *shop.garage.layer->find_descendant("button_shop_slot1")->get_component<Button>();
+    EXPECT_TRUE(button.interactable);
+    shop.tap("button_shop_slot1");
+    shop.h.step();
+    ASSERT_TRUE(shop.h.ads().showing());
+    shop.h.ads().ready = false;  // as a service is while it shows one
+    shop.h.step(3);
+    EXPECT_EQ(shop.advert_label(), "Watch ad");
+    EXPECT_FALSE(button.interactable);
+    shop.h.ads().finish(AdOutcome::finished);
+    shop.h.ads().ready = true;
+    shop.h.step();
+    EXPECT_EQ(shop.advert_label(), "Wait 20 seconds");
+    EXPECT_FALSE(button.interactable);
+    shop.h.step_seconds(19.0);
+    EXPECT_FALSE(button.interactable) << "a press now would be dropped";
+    shop.h.step_seconds(0.7);
+    ASSERT_LT(garage_left(shop), to_nanos(0.5));
+    EXPECT_TRUE(button.interactable) << "served in the last half second";
+    shop.h.step_seconds(0.5);
+    EXPECT_EQ(shop.advert_label(), "Watch ad");
+    EXPECT_TRUE(button.interactable);
+}
+
 TEST(GarageAdvert, ARequestFromBeforeTheCityStartedIsNeverServed) {
     Shop shop([](Harness&) { Garage_controller::reclam_video_on = true; });
     shop.h.step(3);

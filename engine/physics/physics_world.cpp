@@ -1039,8 +1039,13 @@ void PhysicsWorld::fixed_step(double dt) {
         b.active_before = r->isActive();
     }
     in_bullet_step_ = true;
-    // One step of exactly dt: the engine already runs at a fixed rate.
-    world_->stepSimulation(static_cast<btScalar>(dt), 0);
+    // One step of exactly dt: the engine already runs at a fixed rate. Bullet's
+    // own substeps, when they are wanted, keep a kinematic body's velocity
+    // taken over the whole step.
+    if (fine_steps())
+        world_->stepSimulation(static_cast<btScalar>(dt), kFineSubsteps, static_cast<btScalar>(dt / kFineSubsteps));
+    else
+        world_->stepSimulation(static_cast<btScalar>(dt), 0);
     in_bullet_step_ = false;
     ++steps_;
     write_back();

@@ -127,6 +127,12 @@ public:
     // --- for the kits ---
     // Actions (a raycast vehicle) can be added to it directly.
     btDiscreteDynamicsWorld& bullet_world() { return *world_; }
+    // While any caller wants them, each step is simulated as kFineSubsteps
+    // shorter ones (a tumbling ragdoll's joints hold their limits far better);
+    // hooks, triggers and collisions still come once a step.
+    static constexpr int kFineSubsteps = 4;  // a power of two: dt / 4 adds up to dt exactly
+    void want_fine_steps(bool wanted) { fine_step_wanted_ += wanted ? 1 : -1; }
+    bool fine_steps() const { return fine_step_wanted_ > 0; }
     // Runs just before each Bullet step, after bodies are brought up to date.
     using StepHook = std::function<void(double dt)>;
     int add_pre_step(StepHook hook);
@@ -300,6 +306,7 @@ private:
     std::vector<std::pair<int, StepHook>> pre_step_;
     int next_hook_id_ = 1;
     std::uint64_t steps_ = 0;
+    int fine_step_wanted_ = 0;
 
     // What raycast_all_except_static walks: each body in the world with its
     // broadphase box and layer side by side, so a ray passes most of them

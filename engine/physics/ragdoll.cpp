@@ -144,6 +144,7 @@ void Ragdoll::activate(glm::vec3 velocity) {
         joint_of_[i] = static_cast<int>(joints_.size());
         joints_.push_back(std::move(c));
     }
+    set_fine_steps(true);
     set_enabled(true);
 }
 
@@ -152,7 +153,14 @@ void Ragdoll::deactivate() {
     set_enabled(false);
 }
 
+void Ragdoll::set_fine_steps(bool wanted) {
+    if (wanted == fine_steps_ || !world_) return;
+    fine_steps_ = wanted;
+    world_->want_fine_steps(wanted);
+}
+
 void Ragdoll::release() {
+    set_fine_steps(false);
     if (world_) {
         btDiscreteDynamicsWorld& bw = world_->bullet_world();
         for (auto& c : joints_) bw.removeConstraint(c.get());
@@ -222,8 +230,11 @@ void Ragdoll::write_pose() {
 }
 
 void Ragdoll::late_update() {
-    // Once every body sleeps the bones are where they will stay.
-    if (resting()) return;
+    // Once every body sleeps the bones are where they will stay; a knock that
+    // wakes one asks for fine steps again.
+    const bool tumbling = active() && !resting();
+    set_fine_steps(tumbling);
+    if (!tumbling) return;
     write_pose();
     // A body lying nearly still is put to sleep as a whole, rather than left
     // to creep for as long as Bullet's own count lets one limb or another

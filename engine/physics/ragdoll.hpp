@@ -102,6 +102,8 @@ public:
 private:
     void write_pose();
     void release();
+    // Asks the world for fine steps while the body tumbles.
+    void set_fine_steps(bool wanted);
 
     PhysicsWorld* world_ = nullptr;
     std::vector<std::unique_ptr<btCollisionShape>> shapes_;
@@ -111,6 +113,7 @@ private:
     std::vector<int> joint_of_;                                // bone -> index in joints_, or -1
     std::vector<float> scale_;                                 // the bone's world scale when switched on
     float still_for_ = 0.0f;                                   // seconds every body has been nearly still
+    bool fine_steps_ = false;                                  // asked of world_
 };
 
 }  // namespace talmesa

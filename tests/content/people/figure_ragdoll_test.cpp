@@ -65,12 +65,14 @@ TEST_F(FigureRagdollTest, OffItHasNoBodiesAndNoFrameCalls) {
     EXPECT_EQ(world.bullet_world().getNumConstraints(), 0);
     ragdoll->activate(glm::vec3(0.0f));
     EXPECT_TRUE(ragdoll->enabled());
+    EXPECT_TRUE(world.fine_steps()) << "a tumbling body in whole steps bends its joints past their stops";
     EXPECT_EQ(world.bullet_world().getNumCollisionObjects(), objects + 11);
     EXPECT_EQ(world.bullet_world().getNumConstraints(), 10);
     ragdoll->deactivate();
     EXPECT_EQ(world.bullet_world().getNumCollisionObjects(), objects);
     EXPECT_EQ(world.bullet_world().getNumConstraints(), 0);
     EXPECT_FALSE(ragdoll->enabled());
+    EXPECT_FALSE(world.fine_steps());
 }
 
 TEST_F(FigureRagdollTest, ThrownItGoesForwardRestsOnTheGroundInOnePieceWithinItsLimits) {
@@ -116,15 +118,18 @@ TEST_F(FigureRagdollTest, ThrownItGoesForwardRestsOnTheGroundInOnePieceWithinIts
                 std::printf("moving: %s %.2f at %.2f\n", ragdoll->bones[i].object->name().c_str(),
                             glm::length(ragdoll->bone_velocity(i)), ragdoll->bone_position(i).y);
         EXPECT_TRUE(ragdoll->resting());
+        h.step();
+        // At rest the world goes back to whole steps: the whole city pays for fine ones.
+        EXPECT_FALSE(h.scene().system<PhysicsWorld>().fine_steps());
         const glm::vec3 end = ragdoll->bone_position(0);
         const glm::vec3 along = glm::normalize(c.velocity);
         EXPECT_GT(glm::dot(end - start, along), 0.15f * glm::length(c.velocity)) << "did not fly the way it was hit";
         EXPECT_LT(end.y, 0.4f) << "not lying down";
-        EXPECT_GT(lowest, -0.06f) << "a body went into the ground";
+        EXPECT_GT(lowest, -0.03f) << "a body went into the ground";
         EXPECT_LT(spread, 1.3f) << "came apart";
-        // Soft limits give under a hard landing (up to about half a radian
-        // for a moment); a joint bent right round is a fault.
-        EXPECT_LT(worst_limit, 0.6f) << worst;
+        // Soft limits give a little under a hard landing (a knee about 0.15
+        // rad past its stop for a moment, in fine steps; 0.57 in whole ones).
+        EXPECT_LT(worst_limit, 0.25f) << worst;
         std::printf("%s: rested after %.2f s, %.2f m on, worst limit %.3f (%s), lowest %.3f, spread %.2f\n", c.name, took,
                     glm::dot(end - start, along), worst_limit, worst.c_str(), lowest, spread);
         // The figure lies where its bodies are: the head on the head's body, the hand at the forearm's end.
@@ -161,6 +166,7 @@ TEST_F(FigureRagdollTest, DestroyedWhileActiveLeavesNothingInTheWorld) {
     h.step();
     EXPECT_EQ(world.bullet_world().getNumCollisionObjects(), objects);
     EXPECT_EQ(world.bullet_world().getNumConstraints(), 0);
+    EXPECT_FALSE(world.fine_steps());
     h.step(10);
 }
 

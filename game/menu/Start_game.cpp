@@ -187,6 +187,10 @@ void Start_game::ButtonNewGame() {
     const bool rated = is_set(store, keys::no_rating_save);
     store.delete_all();
     if (rated) set_flag(store, keys::no_rating_save);
+    // The language is the player's, not the game's progress: the menu goes on
+    // in the one it speaks, and so does the city of the new game (derived anew
+    // from the device, a Russian menu on an English phone led to an English city).
+    if (!language_code(language_nomber).empty()) store.set_float(keys::language.name, language_nomber);
     choose_menu_selected = false;
     main_menu = false;
     choose_menu = true;

@@ -124,7 +124,9 @@ TEST(StartGame, EnglishAndRussianLabelsFollowTheDevice) {
     }
 }
 
-TEST(StartGame, NewGameLeavesOnlyTheRatingMark) {
+// A new game wipes the progress: everything but the rating mark and the
+// language the menu speaks, which the new game's city speaks too.
+TEST(StartGame, NewGameLeavesOnlyTheRatingMarkAndTheLanguage) {
     for (const bool rated : {false, true}) {
         SCOPED_TRACE(rated ? "rated before" : "never rated");
         Menu m;
@@ -141,7 +143,9 @@ TEST(StartGame, NewGameLeavesOnlyTheRatingMark) {
         m.press("button_newgame_yes");  // a saved game is asked about first
         EXPECT_TRUE(m.clicked());
         for (const KeyInfo& key : all_keys())
-            EXPECT_EQ(store.has_key(key.name), rated && key.name == "no_rating_save") << key.name;
+            EXPECT_EQ(store.has_key(key.name), (rated && key.name == "no_rating_save") || key.name == "language")
+                << key.name;
+        EXPECT_EQ(store.get_float("language"), 1.0f) << "Russian, as the menu was, not the device's English";
         EXPECT_FALSE(store.has_key("some_key_of_an_older_version"));
         if (rated) {
             EXPECT_EQ(store.get_int("no_rating_save"), 1);

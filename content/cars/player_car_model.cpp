@@ -271,11 +271,12 @@ void build_boot(Meshes& out) {
     // Spoilers, all on the lid (hidden until the garage fits one).
     const glm::vec3 hinge{0.0f, lid, kBootFrontZ};
     {
-        PartMeshes& s = out.spoilers[0];  // a lip along the lid's trailing edge
+        PartMeshes& s = out.spoilers[0];  // a ducktail lip along the lid's trailing edge
+        // Tall enough at the back to read from the follow camera and in the garage.
         add_block(s.paint,
-                  {g(-0.80f, lid, -2.02f), g(0.80f, lid, -2.02f), g(0.80f, lid, -2.14f), g(-0.80f, lid, -2.14f),
-                   g(-0.80f, lid + 0.01f, -2.02f), g(0.80f, lid + 0.01f, -2.02f), g(0.80f, lid + 0.05f, -2.14f),
-                   g(-0.80f, lid + 0.05f, -2.14f)},
+                  {g(-0.80f, lid, -1.96f), g(0.80f, lid, -1.96f), g(0.80f, lid, -2.14f), g(-0.80f, lid, -2.14f),
+                   g(-0.80f, lid + 0.02f, -1.96f), g(0.80f, lid + 0.02f, -1.96f), g(0.80f, lid + 0.12f, -2.14f),
+                   g(-0.80f, lid + 0.12f, -2.14f)},
                   kPaint);
     }
     {

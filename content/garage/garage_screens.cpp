@@ -360,7 +360,11 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
 
         GameObject& tu = row(-202, IconKind::paint_can);
         UiText& tuning_name = label(scene, "name", tu, "", 40, HAlign::left, true);
-        place(tuning_name, anchors::left, {0.0f, 0.5f}, {136, 0}, {170, 64});
+        // Up to the button beside it, and a little smaller should a language need it ("Тюнинг" did).
+        place(tuning_name, anchors::left, {0.0f, 0.5f}, {136, 0}, {182, 64});
+        tuning_name.best_fit = true;
+        tuning_name.max_size = 40;
+        tuning_name.min_size = 32;
         g.text_upgrade_tuning_name = &tuning_name;
         Labelled b_tu = button(scene, "button_tuning", tu, "", ui_colors::button, 36);
         place(*b_tu.button, anchors::right, {1.0f, 0.5f}, {-22, 0}, {230, 120});
@@ -485,12 +489,13 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
             place(prize, anchors::center, {0.5f, 0.5f}, {0, -70}, {360, 70});
             *slot.prize_text = &prize;
             Labelled b = button(scene, ("button_shop_slot" + std::to_string(i + 1)).c_str(), c, "", ui_colors::accent, 42);
-            place(*b.button, anchors::bottom, {0.5f, 0.0f}, {0, 26}, {340, 120});
+            constexpr float kSlotButtonWidth = 380.0f;
+            place(*b.button, anchors::bottom, {0.5f, 0.0f}, {0, 26}, {kSlotButtonWidth, 120});
             *slot.caption = b.text;
             if (i > 0) {
                 // Slot 2 is paid in gold parts, slot 3 in money: the price sits by its currency.
                 b.text->h_align = HAlign::left;
-                rect(*b.text).stretch({0, 0}, {1, 1}, {176, 0}, {10, 0});
+                rect(*b.text).stretch({0, 0}, {1, 1}, {kSlotButtonWidth * 0.5f + 6.0f, 0}, {10, 0});
                 UiImage& cur = picture(scene, "currency", b.button->game_object(),
                                        i == 1 ? IconKind::gold_part : IconKind::coin);
                 place(cur, anchors::center, {1.0f, 0.5f}, {-10, 0}, {66, 66});
@@ -612,7 +617,8 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
     {
         // Drops are found in the city, so the panel shows over the city's layer.
         UiImage& p = panel(scene, "ui_panel_find_drop", hud.layer ? *hud.layer : layer);
-        place(p, anchors::top, {0.5f, 1.0f}, {0, -300}, {640, 200});
+        // Wide enough for the longest caption ("Разблокировано!") at its size.
+        place(p, anchors::top, {0.5f, 1.0f}, {0, -300}, {760, 200});
         p.raycast_target = false;
         UiImage& pic = make_image(scene, "image_drop_panel", p.game_object(), glm::vec4(1.0f));
         pic.set_sprite(g.wheel03sprite);
@@ -621,6 +627,9 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         place(pic, anchors::left, {0.0f, 0.5f}, {30, 0}, {150, 150});
         g.image_drop_panel = &pic;
         UiText& t = label(scene, "text_drop_unlock", p.game_object(), "", 48, HAlign::left, true);
+        t.best_fit = true;
+        t.max_size = 48;
+        t.min_size = 32;
         t.color = ui_colors::accent;
         rect(t).stretch({0, 0}, {1, 1}, {210, 0}, {20, 0});
         g.text_drop_unlock = &t;

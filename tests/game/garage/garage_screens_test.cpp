@@ -9,7 +9,9 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/garage/Garage_controller.hpp"
+#include "game/garage/Upgrade_tuning.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "tests/support/harness.hpp"
 
@@ -25,8 +27,9 @@ struct CityGarage {
     GameObject* camera = nullptr;
     CarController* car = nullptr;
 
-    explicit CityGarage(const char* language) {
+    explicit CityGarage(const char* language, glm::ivec2 screen = {1920, 1080}) {
         h.device().language_code = language;
+        h.engine().input().set_screen_size(screen);
         h.load_fixture([&](Scene& s) {
             hud = make_city_hud(s, nullptr);
             GameObject& car_object = s.create_object("car");
@@ -144,6 +147,79 @@ TEST(GarageScreens, TheOverlaysHideTheScreenUnderThem) {
         const UiImage* image = body->get_component<UiImage>();
         ASSERT_NE(image, nullptr);
         EXPECT_GE(image->color.a, 0.99f);
+    }
+}
+
+// Every caption of every garage screen, and of the part-found panel, fits in
+// its box in both languages on the screen shapes people play on: none runs
+// past its button or panel ("Тюнинг", "Смотреть рекламу" and "Разблокировано!" did).
+TEST(GarageScreens, EveryShownCaptionFitsItsBoxInBothLanguages) {
+    struct Moment {
+        const char* name;
+        void (*go)(Garage_controller&, Upgrade_tuning&);
+    };
+    const Moment moments[] = {
+        {"main", [](Garage_controller& g, Upgrade_tuning&) { g.button_garage_enter(); }},
+        {"upgrades", [](Garage_controller& g, Upgrade_tuning&) {
+             g.button_garage_enter();
+             g.button_upgrade_enter();
+         }},
+        {"tuning, wheels", [](Garage_controller& g, Upgrade_tuning&) {
+             g.button_garage_enter();
+             g.button_tuning_enter();
+         }},
+        {"tuning, paint", [](Garage_controller& g, Upgrade_tuning& t) {
+             g.button_garage_enter();
+             g.button_tuning_enter();
+             t.button_select_menu_changecolors();
+         }},
+        {"tuning, tint", [](Garage_controller& g, Upgrade_tuning& t) {
+             g.button_garage_enter();
+             g.button_tuning_enter();
+             t.button_select_menu_changetinted();
+         }},
+        {"tuning, suspension", [](Garage_controller& g, Upgrade_tuning& t) {
+             g.button_garage_enter();
+             g.button_tuning_enter();
+             t.button_select_menu_changesuspens();
+         }},
+        {"tuning, spoiler", [](Garage_controller& g, Upgrade_tuning& t) {
+             g.button_garage_enter();
+             g.button_tuning_enter();
+             t.button_select_menu_changespoiler();
+         }},
+        {"shop", [](Garage_controller& g, Upgrade_tuning&) {
+             g.button_garage_enter();
+             g.button_shop_enter();
+         }},
+        {"settings", [](Garage_controller& g, Upgrade_tuning&) {
+             g.button_garage_enter();
+             g.button_setting_enter();
+         }},
+        {"a part found", [](Garage_controller& g, Upgrade_tuning&) { g.GiveDropToMe(1); }},
+    };
+    for (const char* language : {"en", "ru"}) {
+        for (const glm::ivec2 screen : {glm::ivec2{1280, 720}, glm::ivec2{2340, 1080}, glm::ivec2{1280, 960}}) {
+            for (const Moment& m : moments) {
+                SCOPED_TRACE(::testing::Message() << language << ", " << screen.x << "x" << screen.y << ", " << m.name);
+                CityGarage city(language, screen);
+                Upgrade_tuning* tuning = city.h.scene().find_component<Upgrade_tuning>();
+                ASSERT_NE(tuning, nullptr);
+                m.go(*city.garage.controller, *tuning);
+                city.h.step(3);
+                UiDrawList list;
+                city.h.scene().system<UiSystem>().build_draw_list(list, screen);
+                int laid_out = 0;
+                for (const auto& o : city.h.scene().objects()) {
+                    const UiText* t = o->get_component<UiText>();
+                    if (!t || !o->active() || !t->enabled() || t->text.empty() || !t->has_layout()) continue;
+                    ++laid_out;
+                    EXPECT_TRUE(t->cached_layout().layout.fits)
+                        << "\"" << t->text << "\" runs out of " << o->parent()->name() << "/" << o->name();
+                }
+                EXPECT_GT(laid_out, 0);
+            }
+        }
     }
 }
 

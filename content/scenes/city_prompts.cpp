@@ -83,7 +83,7 @@ public:
             t.stretch({0, 1}, {1, 1}, {44, -78}, {28, 18});
             body->min_size = 28;
             body->max_size = 32;
-            b.stretch({0, 0}, {1, 1}, {44, 20}, {28, 88});
+            b.stretch({0, 0}, {1, 1}, {44, 14}, {28, 82});
         } else {
             window->set_offset_min({560.0f, -410.0f});
             window->set_offset_max({-141.0f, -225.0f});
@@ -137,7 +137,9 @@ UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& gar
     body.best_fit = true;
     body.min_size = 28;
     body.max_size = 32;
-    body.game_object().get_component<RectTransform>()->stretch({0, 0}, {1, 1}, {44, 20}, {28, 88});
+    // Four lines of the longest hint at the smallest size fit from under the
+    // title to near the panel's foot.
+    body.game_object().get_component<RectTransform>()->stretch({0, 0}, {1, 1}, {44, 14}, {28, 82});
 
     PromptWindowPlace& place = holder.game_object().add_component<PromptWindowPlace>();
     place.window = &w;

@@ -176,7 +176,13 @@ void build_terminal(GameObject& root) {
     UiText& title = make_text(s, "text_term_display", screen, "", 38);
     title.bold = true;
     title.h_align = HAlign::left;
-    rect(title).place(anchors::top_left, {0.0f, 1.0f}, {40, -22}, {700, 60});
+    // One line, up to the stars: a longer title ("Поставить оценку в Google
+    // Play") is set a little smaller rather than wrap down onto the buttons.
+    title.wrap = false;
+    title.best_fit = true;
+    title.max_size = 38;
+    title.min_size = 28;
+    rect(title).place(anchors::top_left, {0.0f, 1.0f}, {40, -22}, {680, 60});
     t.text_term_display = &title;
     UiText& stars = make_text(s, "stars", screen, "★★★★★", 52);
     stars.color = ui_colors::gold;

@@ -14,7 +14,9 @@
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_widget.hpp"
+#include "game/ads/Rating_terminal.hpp"
 #include "game/control/GameControl.hpp"
+#include "game/prompts/UIGame_promt.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "tests/support/harness.hpp"
@@ -234,6 +236,78 @@ TEST(CityHud, EveryWordedButtonIsBold) {
         EXPECT_TRUE(words->bold) << o->name();
     }
     EXPECT_GE(seen, 2);
+}
+
+// Up close to a named object, in front of it: its panels come up at the next distance check.
+bool in_front_of(Harness& h, std::string_view name, float distance) {
+    GameObject* o = h.find(name);
+    if (!o) return false;
+    const glm::vec3 front = o->transform().position() + o->transform().rotation() * glm::vec3(0, 0, distance);
+    player(h).get_component<CharacterMotor>()->teleport({front.x, front.y + 0.3f, front.z}, 0.0f);
+    h.step_seconds(1.5);
+    return true;
+}
+
+bool show_hint(Harness& h, std::int32_t number) {
+    UIGame_promt::prompt_active = true;
+    UIGame_promt::prompt_stopactive = true;
+    UIGame_promt::prompt_nomber = number;
+    h.step_seconds(1.5);
+    return true;
+}
+
+const Moment kWordedMoments[] = {
+    {"the start hint", [](Harness& h) { return show_hint(h, UIGame_promt::kStartGame); }},
+    {"the car hint", [](Harness& h) { return show_hint(h, UIGame_promt::kFirstNearCar); }},
+    {"the houses hint", [](Harness& h) { return show_hint(h, UIGame_promt::kSentenceBuyHouse); }},
+    {"the first home's hint", [](Harness& h) { return show_hint(h, UIGame_promt::kPurchasedHouse1); }},
+    {"the lost car hint", [](Harness& h) { return show_hint(h, UIGame_promt::kLostMyCar); }},
+    {"the realtor's greeting", [](Harness& h) { return in_front_of(h, "Realtor", 2.0f); }},
+    {"the rating terminal", [](Harness& h) { return in_front_of(h, "Rating_terminal", 4.0f); }},
+    {"the terminal declined",
+     [](Harness& h) {
+         if (!in_front_of(h, "Rating_terminal", 4.0f)) return false;
+         Rating_terminal* t = h.scene().find_component<Rating_terminal>();
+         if (!t) return false;
+         t->ButtonNo();
+         h.step_seconds(0.5);
+         return true;
+     }},
+};
+
+// What the city writes on its panels fits them in both languages on the
+// screen shapes people play on, with a long name in the lines that say it:
+// none runs out of its box (the terminal's Russian title wrapped down onto
+// its buttons on a 4:3 screen, and the longest hints ran past the panel's foot).
+TEST(CityHud, EveryShownTextFitsItsBoxInBothLanguages) {
+    for (const float language : {0.0f, 1.0f}) {
+        for (const glm::ivec2 screen : {glm::ivec2{1280, 720}, glm::ivec2{2340, 1080}, glm::ivec2{1280, 960}}) {
+            for (const Moment& m : kWordedMoments) {
+                SCOPED_TRACE(::testing::Message() << (language == 1.0f ? "ru" : "en") << ", " << screen.x << "x"
+                                                  << screen.y << ", " << m.name);
+                Harness h;
+                h.prefs().set_float("language", language);
+                h.prefs().set_string("playername_save", "Константин");
+                h.prefs().set_int("sexual_character", 1);
+                h.prefs().set_int("continue_save", 1);
+                h.engine().input().set_screen_size(screen);
+                h.load_scene(scene_numbers::city);
+                h.step_seconds(1.0);
+                ASSERT_TRUE(m.reach(h)) << "could not reach the moment";
+                UiDrawList list;
+                h.scene().system<UiSystem>().build_draw_list(list, screen);
+                int laid_out = 0;
+                for (const auto& o : h.scene().objects()) {
+                    const UiText* t = o->get_component<UiText>();
+                    if (!t || !o->active() || !t->enabled() || t->text.empty() || !t->has_layout()) continue;
+                    ++laid_out;
+                    EXPECT_TRUE(t->cached_layout().layout.fits)
+                        << "\"" << t->text << "\" runs out of " << o->parent()->name() << "/" << o->name();
+                }
+                EXPECT_GT(laid_out, 2);
+            }
+        }
+    }
 }
 
 }  // namespace

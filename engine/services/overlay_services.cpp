@@ -215,6 +215,7 @@ Pending<ReviewResult> OverlayReviewService::launch_review(ReviewTicket ticket) {
     UiImage& shade = make_image(s, "shade", canvas, glm::vec4(0, 0, 0, 0.55f));
     rect(shade.game_object()).stretch();
     UiImage& panel = make_image(s, "panel", canvas, ui_colors::panel, 28.0f);
+    panel.color.a = 1.0f;  // over the rating terminal's own panels: they must not show through
     rect(panel.game_object()).place(anchors::center, {0, 0}, {900, 520});
     UiText& title = make_text(s, "title", panel.game_object(), say(engine_, "services.review.title"), 52);
     title.bold = true;

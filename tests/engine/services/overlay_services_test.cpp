@@ -4,6 +4,7 @@
 
 #include "engine/services/overlay_services.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "tests/support/focus_walk.hpp"
@@ -155,6 +156,8 @@ TEST(ServicesOverlay, KeysAndThePadAnswerTheAdvertAndTheReview) {
         const UiText* star = l.h.get("review_star_1").child("text")->get_component<UiText>();
         ASSERT_TRUE(star->has_layout());
         EXPECT_GE(star->cached_layout().layout.size_px, 80);
+        EXPECT_EQ(l.h.get("ReviewDialog").child("panel")->get_component<UiImage>()->color.a, 1.0f)
+            << "the rating terminal's panels show through the dialog";
         for (const Key k : c.keys) testing::press(l.h, k);
         for (const PadButton b : c.pad) testing::press(l.h, b);
         ASSERT_TRUE(shown.ready()) << "the dialog waits for a pointer";

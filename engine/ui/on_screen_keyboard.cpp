@@ -207,6 +207,13 @@ void OnScreenKeyboard::space() {
 }
 
 void OnScreenKeyboard::late_update() {
+    // Matched to the height its keys are laid out for 16:9 and wider; on a
+    // narrower screen (a 4:3 tablet) to the width, so its sides stay on it.
+    if (Canvas* c = game_object().get_component<Canvas>()) {
+        const glm::ivec2 s = input().screen_size();
+        const float match = s.y > 0 && s.x * 9 < s.y * 16 ? 0.0f : 1.0f;
+        if (c->match != match) c->match = match;
+    }
     const TextField* f = field_.get();
     if (!f) {
         if (game_object().active_self()) game_object().set_active(false);

@@ -162,6 +162,34 @@ TEST(MenuFocus, KeysAloneTakeANewGameToTheCityWithTheSuggestedName) {
     EXPECT_EQ(read(m.h.prefs(), keys::playername_save), "Jane");
 }
 
+// The on-screen keyboard stands whole on the screen, every key on it, from a
+// wide phone to a 4:3 tablet (there its sides ran off the screen).
+TEST(MenuFocus, TheOnScreenKeyboardFitsEveryScreen) {
+    for (const glm::ivec2 screen : {glm::ivec2{1280, 720}, glm::ivec2{2340, 1080}, glm::ivec2{1280, 960},
+                                    glm::ivec2{2048, 1536}, glm::ivec2{1920, 1200}}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        KeyMenu m(false);
+        m.h.engine().input().set_screen_size(screen);
+        m.menu->ButtonNewGame();
+        m.h.step();
+        m.menu->ButtonChoose(2);
+        m.h.step(2);
+        m.ui().set_nav_focus(m.menu->name_field.get());
+        press(m.h, PadButton::a);
+        OnScreenKeyboard* k = m.ui().keyboard();
+        ASSERT_TRUE(k && k->is_open());
+        m.h.step();
+        const auto inside = [&](const GameObject& o) {
+            const UiRect r = m.ui().screen_rect(o, screen).value_or(UiRect{});
+            return r.max.x > r.min.x && r.min.x >= 0.0f && r.min.y >= 0.0f && r.max.x <= static_cast<float>(screen.x) &&
+                   r.max.y <= static_cast<float>(screen.y);
+        };
+        EXPECT_TRUE(inside(*k->game_object().child("keyboard_panel")));
+        for (const auto& row : k->letter_keys())
+            for (const auto& key : row) EXPECT_TRUE(key && inside(key->game_object())) << key->game_object().name();
+    }
+}
+
 TEST(MenuFocus, APadTypesANameOnTheOnScreenKeyboard) {
     KeyMenu m(false);
     m.menu->ButtonNewGame();

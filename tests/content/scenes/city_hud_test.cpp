@@ -263,6 +263,19 @@ const Moment kWordedMoments[] = {
     {"the first home's hint", [](Harness& h) { return show_hint(h, UIGame_promt::kPurchasedHouse1); }},
     {"the lost car hint", [](Harness& h) { return show_hint(h, UIGame_promt::kLostMyCar); }},
     {"the realtor's greeting", [](Harness& h) { return in_front_of(h, "Realtor", 2.0f); }},
+    {"at the driver's door", [](Harness& h) { return stand_at(h, "HandleTrigger") && h.find("button_get_in"); }},
+    {"at the bonnet",
+     [](Harness& h) {
+         if (!stand_at(h, "OpenCar_BonnetTrigger")) return false;
+         h.step_seconds(2.5);
+         return h.find("button_open_car_elements") != nullptr;
+     }},
+    {"at the boot",
+     [](Harness& h) {
+         if (!stand_at(h, "OpenCar_BaggageTrigger")) return false;
+         h.step_seconds(2.5);
+         return h.find("button_open_car_elements") != nullptr;
+     }},
     {"the rating terminal", [](Harness& h) { return in_front_of(h, "Rating_terminal", 4.0f); }},
     {"the terminal declined",
      [](Harness& h) {

@@ -69,6 +69,9 @@ std::vector<JsonMemberSpan> split_json_object(std::string_view t) {
         if (i >= t.size() || t[i] != ':') return {};
         ++i;
         skip();
+        // A value starts with one of these; a parse of the value alone would
+        // also take a byte-order mark before it, which the whole text refuses.
+        if (i >= t.size() || std::string_view("{[\"-0123456789tfn").find(t[i]) == std::string_view::npos) return {};
         const auto end = value_end(t, i);
         if (!end) return {};
         std::size_t last = *end;

@@ -39,6 +39,9 @@ const Case kCases[] = {
     {"an_unclosed_string", R"({"a": "never ends})"},
     {"a_stray_closing_bracket", R"({"a": 1]})"},
     {"empty_text", ""},
+    // A parse of its own skips a byte-order mark at its start; the whole text has none there.
+    {"a_byte_order_mark_before_a_value", "{\"a\": \xef\xbb\xbf[1], \"b\": 2}"},
+    {"a_byte_order_mark_before_the_last_value", "{\"a\": 1, \"b\": \xef\xbb\xbf" "2}"},
 };
 
 class JsonInParts : public ::testing::TestWithParam<Case> {};

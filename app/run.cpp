@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <malloc.h>
@@ -273,13 +274,21 @@ int run_game(const Options& options, SteadyClock::time_point launched) {
     // rest and opens the store, sound and window; whoever needs one first
     // waits for it. Each caches what it read and reports nothing itself, so
     // the errors below still come from here. Both are joined when the run ends.
-    auto city_reading = std::async(std::launch::async, [] {
+    // Without a thread to be had, each is read where it is first needed.
+    auto read_beside = [](auto work) {
+        try {
+            return std::async(std::launch::async, std::move(work));
+        } catch (const std::system_error&) {
+            return std::future<void>();
+        }
+    };
+    const std::future<void> city_reading = read_beside([] {
         (void)city_data_error();
         // The parsed text was spread over the parsing threads' heaps; what they
         // freed goes back to the system rather than staying beside the main heap.
         malloc_trim(0);
     });
-    auto rest_reading = std::async(std::launch::async, [] {
+    const std::future<void> rest_reading = read_beside([] {
         preload_city_navmesh();
         (void)ui_font_file(FontWeight::regular);
     });

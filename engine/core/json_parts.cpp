@@ -2,6 +2,7 @@
 
 #include <future>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace talmesa {
@@ -104,10 +105,16 @@ nlohmann::json parse_json_object_in_parts(std::string_view text, std::size_t min
     std::vector<std::future<void>> workers;
     std::vector<std::size_t> mine;
     for (std::size_t k = 0; k < members.size(); ++k) {
-        if (members[k].value.size() >= min_part_bytes && workers.size() < max_threads)
-            workers.push_back(std::async(std::launch::async, parse_part, k));
-        else
-            mine.push_back(k);
+        bool handed_over = false;
+        if (members[k].value.size() >= min_part_bytes && workers.size() < max_threads) {
+            try {
+                workers.push_back(std::async(std::launch::async, parse_part, k));
+                handed_over = true;
+            } catch (const std::system_error&) {
+                // No thread to be had: this one reads it.
+            }
+        }
+        if (!handed_over) mine.push_back(k);
     }
     for (std::size_t k : mine) parse_part(k);
     for (auto& w : workers) w.get();

@@ -148,7 +148,9 @@ public:
     bool set_float(std::string_view key, float value) override { return write(key, value); }
     bool set_string(std::string_view key, std::string_view value) override { return write(key, std::string(value)); }
     bool delete_all() override;
-    SaveProblem save_problem() const override { return problem_; }
+    // A worker's try that got the file back counts from the moment it is
+    // done, though it is taken in at the next write: the notice goes at once.
+    SaveProblem save_problem() const override;
 
     // Writes waiting for the disk (0 when everything asked for is stored).
     std::size_t unsaved_writes() const;

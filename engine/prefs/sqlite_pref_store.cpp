@@ -993,6 +993,12 @@ void SqlitePrefStore::reopen(bool replaced, bool wait) {
     take_reopened();
 }
 
+SaveProblem SqlitePrefStore::save_problem() const {
+    if (reopening_ && reopening_->done.load(std::memory_order_acquire) && reopening_->connection)
+        return SaveProblem::none;
+    return problem_;
+}
+
 void SqlitePrefStore::settle() {
     if (reopening_) take_reopened();
 }

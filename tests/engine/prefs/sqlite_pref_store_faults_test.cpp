@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "engine/core/stop_signal.hpp"
@@ -162,10 +163,15 @@ TEST_F(PrefsSqliteFaults, FullDiskAtTheStartKeepsWritesInMemoryAndSavesThemAllOn
     EXPECT_EQ(store->save_problem(), SaveProblem::disk_full);
     EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
 
-    // Room again: the next try writes everything in one transaction.
+    // Room again: the next try writes everything in one transaction, and the
+    // notice goes as soon as the worker has the file, before a later write
+    // takes it in (in the garage that can be a long while).
     disk_faults::set_full(false);
     now += std::chrono::seconds(3);
     store->set_int("goldparts_save", 4);
+    for (int i = 0; i < 20000 && store->save_problem() != SaveProblem::none; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(store->save_problem(), SaveProblem::none) << "the notice stays up until the next write";
     store->settle();
     ASSERT_TRUE(store->on_disk()) << ::testing::PrintToString(log.lines());
     EXPECT_EQ(store->save_problem(), SaveProblem::none);

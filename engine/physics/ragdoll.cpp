@@ -255,6 +255,8 @@ void Ragdoll::late_update() {
     }
 }
 
+void Ragdoll::on_disable() { set_fine_steps(false); }
+
 void Ragdoll::on_destroy() { release(); }
 
 }  // namespace talmesa

@@ -97,6 +97,9 @@ public:
 
     void awake() override;
     void late_update() override;
+    // Hidden, it asks for no fine steps (its late update, which would give
+    // them back at rest, does not run); shown again, its late update asks anew.
+    void on_disable() override;
     void on_destroy() override;
 
 private:

@@ -68,6 +68,12 @@ TEST_F(FigureRagdollTest, OffItHasNoBodiesAndNoFrameCalls) {
     EXPECT_TRUE(world.fine_steps()) << "a tumbling body in whole steps bends its joints past their stops";
     EXPECT_EQ(world.bullet_world().getNumCollisionObjects(), objects + 11);
     EXPECT_EQ(world.bullet_world().getNumConstraints(), 10);
+    // Hidden while it tumbles it asks for none; shown again it asks anew.
+    model->parent()->set_active(false);
+    EXPECT_FALSE(world.fine_steps());
+    model->parent()->set_active(true);
+    h.step();
+    EXPECT_TRUE(world.fine_steps());
     ragdoll->deactivate();
     EXPECT_EQ(world.bullet_world().getNumCollisionObjects(), objects);
     EXPECT_EQ(world.bullet_world().getNumConstraints(), 0);

@@ -105,7 +105,9 @@ void add_tree_crowns(Scene& scene, GameObject& parent, const CityLayout& layout)
         glm::vec3 center, half;
         switch (p.kind) {
             case PropKind::tree_round: center = {0.2f, 4.0f, -0.1f}, half = {2.0f, 2.0f, 2.0f}; break;
-            case PropKind::tree_cone: center = {0.0f, 3.4f, 0.0f}, half = {1.3f, 1.5f, 1.3f}; break;
+            // A fir's lowest boughs hang down to 1.2 m: its box goes down with
+            // them, below a car's roof, so no camera stands behind the skirt.
+            case PropKind::tree_cone: center = {0.0f, 3.075f, 0.0f}, half = {1.3f, 1.825f, 1.3f}; break;
             case PropKind::tree_palm: center = {0.0f, 5.9f, 0.36f}, half = {2.4f, 0.6f, 2.4f}; break;
             default: continue;
         }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <btBulletDynamicsCommon.h>
+
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/clock.hpp"
@@ -18,6 +20,9 @@ namespace {
 
 // About as far as the corners of the near plane reach from the eye.
 constexpr float kProbeRadius = 0.32f;
+// Less room than this in front of a tree's leaves, beyond what the car's own
+// space takes, and the camera goes into them instead.
+constexpr float kCrampedRoom = 1.0f;
 
 // Fraction of the way to close in one frame at `rate` per second, whatever the frame time.
 float ease(float rate, float dt) { return 1.0f - std::exp(-std::max(rate, 0.0f) * dt); }
@@ -81,22 +86,45 @@ glm::vec3 CarFollowCamera::wanted_offset(const CarCameraView& view, float yaw) c
     return glm::vec3(-std::sin(yaw) * view.distance, view.height, -std::cos(yaw) * view.distance);
 }
 
-float CarFollowCamera::clear_distance(glm::vec3 pivot, glm::vec3 dir, float length, float* face) const {
+bool CarFollowCamera::is_overhead(const RaycastHit& hit) const {
+    return overhead_layers != 0u && hit.game_object && ((overhead_layers >> (hit.game_object->layer() & 31)) & 1u);
+}
+
+bool CarFollowCamera::passes_over(const RaycastHit& hit) const {
+    if (!is_overhead(hit) || !hit.bullet_object) return false;
+    btVector3 lo, hi;
+    hit.bullet_object->getCollisionShape()->getAabb(hit.bullet_object->getWorldTransform(), lo, hi);
+    return static_cast<float>(lo.y()) >= target->transform().transform_point(glm::vec3(0.0f, body_max.y, 0.0f)).y;
+}
+
+float CarFollowCamera::clear_distance(glm::vec3 pivot, glm::vec3 dir, float length, float* face, float* inside) const {
     *face = length;
+    if (inside) *inside = -1.0f;
     PhysicsWorld* world = scene().find_system<PhysicsWorld>();
     if (!world || !avoid_walls) return length;
     const Rigidbody* own = target ? target->get_component<Rigidbody>() : nullptr;
     // A ball rather than a ray, so the near plane stays off the wall too.
     auto hit = world->sphere_cast(pivot, kProbeRadius, dir, length + wall_margin, wall_layers, QueryTriggers::ignore, own);
-    // Under a crown the first thing met may be its underside, above the roof:
-    // then the walls alone say how far the camera may go.
-    if (hit && overhead_layers != 0u && hit->game_object &&
-        ((overhead_layers >> (hit->game_object->layer() & 31)) & 1u) &&
-        hit->point.y >= target->transform().transform_point(glm::vec3(0.0f, body_max.y, 0.0f)).y)
+    // A crown whose underside is above the roof is passed under: the walls
+    // alone say how far the camera may go. One that comes down lower (a fir's
+    // skirt) hides the car like a wall, wherever the probe happens to touch it.
+    if (hit && passes_over(*hit))
         hit = world->sphere_cast(pivot, kProbeRadius, dir, length + wall_margin, wall_layers & ~overhead_layers,
                                  QueryTriggers::ignore, own);
     if (!hit) return length;
     *face = std::min(length, hit->distance);
+    if (inside && is_overhead(*hit)) {
+        // Short of where the line leaves the leaves again, or of the far end
+        // if it stays in them: from in there they hide nothing.
+        const float back = length - hit->distance;
+        const glm::vec3 far = pivot + dir * length;
+        const auto out = world->raycast(far, -dir, back, overhead_layers, QueryTriggers::ignore, own);
+        const float deepest = length - (out ? out->distance : 0.0f) - (wall_margin + kProbeRadius);
+        const auto wall = world->sphere_cast(pivot, kProbeRadius, dir, length + wall_margin,
+                                             wall_layers & ~overhead_layers, QueryTriggers::ignore, own);
+        const float walls = wall ? wall->distance - wall_margin : length;
+        if (deepest > hit->distance) *inside = std::min(deepest, walls);
+    }
     return std::clamp(hit->distance - wall_margin, 0.0f, length);
 }
 
@@ -130,7 +158,16 @@ glm::vec3 CarFollowCamera::chase_eye(glm::vec3 pivot, glm::vec3 wanted_eye, bool
     // The lowest rise at which the camera fits between the car and whatever is behind it.
     float wanted_lift = 0.0f;
     float face = length;
+    bool into_leaves = false;
     if (avoid_walls) {
+        // Hemmed in by a tree's low boughs (backed in under a fir): into the
+        // leaves, which hide nothing from inside, rather than down on the roof.
+        float inside = -1.0f;
+        const glm::vec3 level = direction(0.0f);
+        const float room = clear_distance(pivot, level, length, &face, &inside);
+        into_leaves = inside > room && room < out_of_car(pivot, level) + kCrampedRoom;
+    }
+    if (avoid_walls && !into_leaves) {
         float best_margin = -1e6f;
         constexpr int kSteps = 5;
         for (int i = 0; i <= kSteps; ++i) {
@@ -152,9 +189,14 @@ glm::vec3 CarFollowCamera::chase_eye(glm::vec3 pivot, glm::vec3 wanted_eye, bool
     lift_ = snap ? wanted_lift : lift_ + (wanted_lift - lift_) * ease(lift_rate, dt);
 
     const glm::vec3 dir = direction(lift_);
-    const float clear = clear_distance(pivot, dir, length, &face);
+    float inside = -1.0f;
+    const float clear = clear_distance(pivot, dir, length, &face, into_leaves ? &inside : nullptr);
     // Out of the car's space comes first; a wall nearer than that wins over it.
-    const float wanted = std::min(std::max(clear, std::min(out_of_car(pivot, dir), face)), length);
+    float wanted = std::min(std::max(clear, std::min(out_of_car(pivot, dir), face)), length);
+    if (into_leaves && inside >= 0.0f) {
+        wanted = std::min(std::max(inside, out_of_car(pivot, dir)), length);
+        face = std::max(face, wanted);
+    }
     if (snap || reach_ < 0.0f)
         reach_ = wanted;
     else if (wanted < reach_)

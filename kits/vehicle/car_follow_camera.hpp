@@ -22,6 +22,7 @@
 namespace talmesa {
 
 class Camera;
+struct RaycastHit;
 
 struct CarCameraView {
     float distance = 5.8f;     // behind the car's origin
@@ -50,8 +51,9 @@ public:
     float wall_margin = 0.25f;
     std::uint32_t wall_layers = 0xFFFFFFFFu;
     // Layers of things overhead (a tree's crown) the camera goes under rather
-    // than pulling in for: one touched above the car's roof line is passed
-    // under; one hanging lower, between the car and the camera, still counts.
+    // than pulling in for: one whose underside is above the car's roof line is
+    // passed under; one that comes down lower, between the car and the
+    // camera, hides the car and counts as a wall.
     std::uint32_t overhead_layers = 0u;
     // The car's own space (car frame), which the camera and its near plane keep out of.
     glm::vec3 body_min{-1.0f, -0.6f, -2.3f};
@@ -90,8 +92,12 @@ public:
 
 private:
     glm::vec3 wanted_offset(const CarCameraView& view, float yaw) const;
-    // Clear distance from the pivot along `dir` (unit), up to `length`; `face` where the camera's point would touch.
-    float clear_distance(glm::vec3 pivot, glm::vec3 dir, float length, float* face) const;
+    // Whether what the probe met is on the overhead layers, and whether the camera may pass under it.
+    bool is_overhead(const RaycastHit& hit) const;
+    bool passes_over(const RaycastHit& hit) const;
+    // Clear distance from the pivot along `dir` (unit), up to `length`; `face` where the camera's point would touch;
+    // `inside`, if asked, how far the camera could go into the overhead thing met (< 0 when none or too thin).
+    float clear_distance(glm::vec3 pivot, glm::vec3 dir, float length, float* face, float* inside = nullptr) const;
     // Distance from the pivot along `dir` to leave the car's own space, plus the clearance.
     float out_of_car(glm::vec3 pivot, glm::vec3 dir) const;
     glm::vec3 chase_eye(glm::vec3 pivot, glm::vec3 wanted_eye, bool snap, float dt);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "content/city/city_layers.hpp"
 #include "content/people/pedestrian.hpp"
 #include "content/scenes/city_navmesh.hpp"
 #include "content/scenes/city_people.hpp"
@@ -18,6 +19,7 @@
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/nav/nav_obstacle.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
 #include "game/control/GameControl.hpp"
@@ -393,6 +395,111 @@ TEST(CityCameras, TheWalkingCameraStaysOutOfTreeCrowns) {
     }
     EXPECT_EQ(checked, 3);
 }
+
+// The chase camera beside each kind of tree, the tree behind the standing car
+// at `behind` metres and `side` to the right of its middle. A fir's low
+// boughs never come between the camera and the car; a round tree's crown over
+// the car and a palm's high fronds leave it at its distance.
+struct TreeSpot {
+    const char* how;
+    PropKind kind;
+    float behind, side;
+    bool pulls_in;
+};
+
+void PrintTo(const TreeSpot& spot, std::ostream* os) { *os << spot.how; }
+
+class CarCameraByATree : public ::testing::TestWithParam<TreeSpot> {};
+
+// Which of a fir's three tiers of boughs `p` is inside, short of their tips; -1 for none.
+int fir_tier_at(const PropPlacement& tree, glm::vec3 p) {
+    struct Tier {
+        float base, radius, height;
+    };
+    constexpr Tier tiers[] = {{1.2f, 2.1f, 2.6f}, {2.6f, 1.7f, 2.4f}, {3.9f, 1.2f, 2.3f}};
+    const float s = tree.scale, y = p.y - tree.position.y, off = glm::distance(flat(p), flat(tree.position));
+    for (int i = 0; i < 3; ++i) {
+        const Tier& t = tiers[i];
+        const float up = (y - t.base * s) / (t.height * s);
+        if (up >= 0.0f && up <= 1.0f && off < t.radius * s * (1.0f - up) * 0.9f) return i;
+    }
+    return -1;
+}
+
+TEST_P(CarCameraByATree, StandsWhereTheTreeDoesNotHideTheCar) {
+    const TreeSpot& spot = GetParam();
+    City c;
+    get_in(c);
+    auto layout = shared_city_layout(c.h.log());
+    PhysicsWorld& physics = c.h.scene().system<PhysicsWorld>();
+    const std::uint32_t solid = ~(1u << city_layers::camera_only);
+    // A tree on open, level ground, with nothing else near the car or behind it.
+    std::optional<PropPlacement> tree;
+    glm::vec3 at{0.0f};
+    float heading = 0.0f;
+    for (const PropPlacement& t : layout->props) {
+        if (t.kind != spot.kind || tree) continue;
+        for (float h = 0.0f; h < 360.0f && !tree; h += 45.0f) {
+            const glm::vec3 fwd{std::sin(glm::radians(h)), 0.0f, std::cos(glm::radians(h))}, right{fwd.z, 0.0f, -fwd.x};
+            const glm::vec3 car = t.position + fwd * spot.behind - right * spot.side;
+            const glm::vec3 eye = car - fwd * 6.0f;
+            bool open = true;
+            for (const PropPlacement& q : layout->props)
+                if (&q != &t && (glm::distance(flat(q.position), flat(car)) < 7.0f ||
+                                 glm::distance(flat(q.position), flat(eye)) < 7.0f))
+                    open = false;
+            for (glm::vec3 p : {car, eye}) {
+                const auto ground = physics.raycast(p + glm::vec3(0.0f, 10.0f, 0.0f), {0, -1, 0}, 20.0f, solid);
+                open = open && ground && std::abs(ground->point.y - t.position.y) < 0.1f;
+            }
+            const glm::vec3 pivot = car + glm::vec3(0.0f, 1.4f, 0.0f);
+            open = open && !physics.sphere_cast(pivot, 0.4f, eye + glm::vec3(0.0f, 1.9f, 0.0f) - pivot, 6.5f, solid);
+            if (!open) continue;
+            tree = t;
+            at = car + glm::vec3(0.0f, 0.6f, 0.0f);
+            heading = h;
+        }
+    }
+    ASSERT_TRUE(tree) << "no such tree in the open";
+    c.car->transform().set_position_and_rotation(at, glm::angleAxis(glm::radians(heading), glm::vec3(0, 1, 0)));
+    auto* rb = c.car->get_component<Rigidbody>();
+    rb->set_velocity(glm::vec3(0.0f));
+    rb->set_angular_velocity(glm::vec3(0.0f));
+    GameObject& camera = c.h.get("CarCamera");
+    camera.get_component<CarFollowCamera>()->snap();
+    c.h.step_seconds(1.5);
+    float nearest = 1e6f;
+    int hidden = 0;
+    for (int i = 0; i < 60; ++i) {
+        c.h.step();
+        const Transform& car = c.car->transform();
+        const glm::vec3 eye = camera.transform().position();
+        nearest = std::min(nearest, glm::distance(eye, car.position()));
+        // The roof and the middle of the car, as seen from the camera; the
+        // boughs of a tier the camera is in hide nothing (their faces look outward).
+        const int among = fir_tier_at(*tree, eye);
+        for (glm::vec3 part : {glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.4f, 0.0f)}) {
+            const glm::vec3 to = car.transform_point(part);
+            for (int k = 0; k <= 40; ++k)
+                if (const int tier = fir_tier_at(*tree, glm::mix(eye, to, static_cast<float>(k) / 40.0f));
+                    tier >= 0 && tier != among) {
+                    ++hidden;
+                    break;
+                }
+        }
+    }
+    if (spot.pulls_in) {
+        EXPECT_EQ(hidden, 0) << "sight lines through the boughs to the car";
+    } else {
+        EXPECT_GT(nearest, 5.8f) << "the chase distance kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, CarCameraByATree,
+                         ::testing::Values(TreeSpot{"fir", PropKind::tree_cone, 4.3f, 0.7f, true},
+                                           TreeSpot{"round_tree_over_the_car", PropKind::tree_round, 0.5f, 1.8f, false},
+                                           TreeSpot{"palm", PropKind::tree_palm, 4.3f, 1.2f, false}),
+                         [](const auto& info) { return testing::case_name(info.param.how); });
 
 // --- the sea ---
 

@@ -144,52 +144,104 @@ TEST(VehicleCamera, PullsInFrontOfAWallBehindTheCar) {
     EXPECT_LT(r.eye().z, -1900.0f - 4.0f);
 }
 
-// A tree's crown over the road: the car drives under it at speed. A crown
-// above the roof line is passed under at the chase distance; one taken for a
-// wall (overhead layers not set) pulls the view in behind the boot.
-TEST(VehicleCamera, DrivingUnderATreeCrownKeepsItsDistance) {
+// Whether the segment a-b crosses the box [lo, hi].
+bool crosses_box(glm::vec3 a, glm::vec3 b, glm::vec3 lo, glm::vec3 hi) {
+    float t0 = 0.0f, t1 = 1.0f;
+    const glm::vec3 d = b - a;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-6f) {
+            if (a[k] < lo[k] || a[k] > hi[k]) return false;
+            continue;
+        }
+        float u = (lo[k] - a[k]) / d[k], v = (hi[k] - a[k]) / d[k];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// A tree's crown behind the car, on a layer only the camera meets. A street
+// tree's crown, its underside above the roof, is driven under at speed at the
+// chase distance; one taken for a wall, or hanging below the roof line, pulls
+// the view in. A fir's skirt beside the car, coming down below the roof,
+// never stands between the camera and the car, however it touches the probe:
+// the camera stands in front of it or, backed in under it, among the leaves.
+TEST(VehicleCamera, ATreeCrownBehindTheCar) {
     constexpr int kCrownLayer = 12;
+    enum class Expect { keeps_distance, pulls_in, never_hidden };
     struct Case {
         const char* how;
         bool overhead;
-        float bottom;  // of the crown, above the car's origin
-        bool keeps;
+        glm::vec3 at;    // the middle of the crown's underside, from the car's starting point
+        glm::vec3 size;  // of its box
+        float throttle;  // to drive past it (ahead), or reverse into it (behind)
+        Expect expect;
     };
     const Case cases[] = {
-        {"crown above the roof, passed under", true, 1.6f, true},
-        {"crown taken for a wall", false, 1.6f, false},
-        {"crown hanging below the roof line", true, 0.7f, false},
+        {"street crown above the roof, driven under", true, {0.0f, 1.7f, 45.0f}, {4.0f, 4.0f, 4.0f}, 1.0f,
+         Expect::keeps_distance},
+        {"street crown taken for a wall", false, {0.0f, 1.7f, 45.0f}, {4.0f, 4.0f, 4.0f}, 1.0f, Expect::pulls_in},
+        {"crown hanging below the roof line", true, {0.0f, 0.7f, 45.0f}, {4.0f, 4.0f, 4.0f}, 1.0f,
+         Expect::pulls_in},
+        {"fir beside the car, reversing slowly", true, {1.2f, 1.25f, -4.3f}, {2.6f, 3.65f, 2.6f}, -0.25f,
+         Expect::never_hidden},
+        {"fir right behind, standing", true, {0.3f, 1.25f, -4.8f}, {2.6f, 3.65f, 2.6f}, 0.0f, Expect::never_hidden},
+        {"backed in under a fir", true, {0.6f, 1.25f, -2.6f}, {2.6f, 3.65f, 2.6f}, 0.0f, Expect::never_hidden},
     };
+    const glm::vec3 start{0.0f, 0.0f, -1900.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        const glm::vec3 lo = start + c.at - glm::vec3(c.size.x, 0.0f, c.size.z) * 0.5f, hi = lo + c.size;
         CameraRig r([&](Scene& s) {
-            GameObject& crown = vehicle_testing::add_static_box(s, "crown", {0.0f, c.bottom + 2.0f, -1900.0f + 45.0f},
-                                                                {4.0f, 4.0f, 4.0f});
+            GameObject& crown = vehicle_testing::add_static_box(s, "crown", (lo + hi) * 0.5f, c.size);
             crown.set_layer(kCrownLayer);
             // Leaves: the car drives through them, only the camera meets them.
             for (int layer = 0; layer < 32; ++layer) s.system<PhysicsWorld>().set_layers_collide(kCrownLayer, layer, false);
         });
         if (c.overhead) r.follow->overhead_layers = 1u << kCrownLayer;
+        r.follow->snap();
+        r.rig.h.step(1);
         r.rig.controller->max_speed = 120.0f;
         r.rig.controller->engine_power = 185.0f;
-        r.rig.drive({1.0f, 0.0f, false, false});
+        r.rig.drive({c.throttle, 0.0f, false, false});
         const float chase = glm::distance(r.eye(), r.rig.position());
         float nearest = chase, worst_step = 0.0f, last = chase;
+        int hidden = 0, frames = 0;
         bool passed = false;
-        for (int i = 0; i < 60 * 8 && !passed; ++i) {
+        const int length = c.throttle > 0.0f ? 60 * 8 : 60 * 2;
+        for (int i = 0; i < length && !passed; ++i, ++frames) {
             r.rig.h.step(1);
             const float d = glm::distance(r.eye(), r.rig.position());
             nearest = std::min(nearest, d);
             worst_step = std::max(worst_step, std::abs(d - last));
             last = d;
-            passed = r.eye().z > -1900.0f + 50.0f;  // the camera is out from under it too
+            const Transform& car = r.rig.car->transform();
+            // Its roof and its middle, as seen from the camera; from among
+            // the leaves they hide nothing (their faces look outward).
+            const bool among = crosses_box(r.eye(), r.eye(), lo, hi);
+            for (glm::vec3 part : {glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.4f, 0.0f)})
+                if (!among && crosses_box(r.eye(), car.transform_point(part), lo, hi)) ++hidden;
+            if (c.throttle > 0.0f) passed = r.eye().z > hi.z;  // the camera is out from under it too
         }
-        ASSERT_TRUE(passed) << "the car got past the tree";
-        if (c.keeps) {
-            EXPECT_GT(nearest, chase - 0.3f) << "no pull-in under the crown";
-            EXPECT_LT(worst_step, 0.05f);
-        } else {
-            EXPECT_LT(nearest, chase - 1.0f) << "pulls in for what is in the way";
+        switch (c.expect) {
+            case Expect::keeps_distance:
+                ASSERT_TRUE(passed) << "the car got past the tree";
+                EXPECT_GT(nearest, chase - 0.3f) << "no pull-in under the crown";
+                EXPECT_LT(worst_step, 0.05f);
+                break;
+            case Expect::pulls_in:
+                ASSERT_TRUE(passed) << "the car got past the tree";
+                EXPECT_LT(nearest, chase - 1.0f) << "pulls in for what is in the way";
+                break;
+            case Expect::never_hidden:
+                EXPECT_EQ(hidden, 0) << "sight lines of " << frames << " frames through the crown to the car";
+                EXPECT_GT(nearest, 2.4f) << "not down on the roof";
+                if (c.throttle < 0.0f) {
+                    EXPECT_LT(r.rig.position().z, start.z - 0.5f) << "the car reversed";
+                }
+                break;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
 
 namespace talmesa {
@@ -143,6 +144,8 @@ void build_name(Scene& scene, GameObject& canvas, MenuScreens& s) {
     field.set_character_limit(kNameLimit);
     if (field.text_component) field.text_component->font_size = 48;
     s.name_field = &field;
+    // Typed on a keyboard while the panel is up, the name goes in without a click first.
+    scene.system<UiSystem>().set_typing_field(&field);
 
     s.error_name = &make_text(scene, "input_error_text", p.game_object(), "", 34);
     s.error_name->bold = true;

@@ -90,6 +90,10 @@ public:
     bool backspace_pressed() const { return key_down(Key::backspace); }
     void set_text_input_wanted(bool wanted) { text_wanted_ = wanted; }
     bool text_input_wanted() const { return text_wanted_; }
+    // A field would take typing from a real keyboard though none has the
+    // focus: the platform listens for it where that opens no on-screen keyboard.
+    void set_keyboard_typing_wanted(bool wanted) { keyboard_typing_wanted_ = wanted; }
+    bool keyboard_typing_wanted() const { return keyboard_typing_wanted_; }
 
     glm::ivec2 screen_size() const { return screen_; }
     void set_screen_size(glm::ivec2 size) { screen_ = size; }
@@ -136,6 +140,7 @@ private:
     std::array<float, static_cast<int>(PadAxis::count)> pad_axes_{};
     std::string text_;
     bool text_wanted_ = false;
+    bool keyboard_typing_wanted_ = false;
     glm::ivec2 screen_{1920, 1080};
 };
 

@@ -222,8 +222,11 @@ void SdlEventPump::refresh_scale(Input& input) {
 }
 
 void SdlEventPump::follow_text_input(const Input& input) {
-    if (!window_ || input.text_input_wanted() == text_input_on_) return;
-    text_input_on_ = input.text_input_wanted();
+    // Listening for a real keyboard's typing must not bring up a phone's keyboard.
+    const bool wanted =
+        input.text_input_wanted() || (input.keyboard_typing_wanted() && SDL_HasScreenKeyboardSupport() == SDL_FALSE);
+    if (!window_ || wanted == text_input_on_) return;
+    text_input_on_ = wanted;
     if (text_input_on_) {
         SDL_StartTextInput();
     } else {

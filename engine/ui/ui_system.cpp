@@ -9,6 +9,7 @@
 #include "engine/text/font_files.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "engine/ui/ui_widget.hpp"
@@ -72,6 +73,7 @@ UiSystem::~UiSystem() {
     // The platform stops text input when no field wants it; a scene that goes
     // away with a field focused must not leave it on.
     if (focused_) scene_.engine().input().set_text_input_wanted(false);
+    scene_.engine().input().set_keyboard_typing_wanted(false);
 }
 
 // --- layout ---
@@ -272,6 +274,13 @@ void UiSystem::set_focus(UiWidget* widget) {
     widget->focus_gained();
 }
 
+void UiSystem::set_typing_field(TextField* field) { typing_field_ = field; }
+
+bool UiSystem::typing_field_shown() const {
+    const TextField* f = typing_field_.get();
+    return f && f->interactable && f->active_and_enabled() && node_of(f->game_object());
+}
+
 void UiSystem::clear_focus() {
     UiWidget* was = focused_.get();
     focused_.reset();
@@ -323,6 +332,20 @@ void UiSystem::begin_frame() {
     }
     if (UiWidget* f = focused_.get(); f && (!f->active_and_enabled() || !node_of(f->game_object()))) clear_focus();
 
+    // Typed with nothing focused: a letter (not a lone space, nor a control
+    // character) or Backspace, into the form's field.
+    if (!focused_ && typing_field_shown()) {
+        bool letter = input.backspace_pressed();
+        for (const char c : input.text()) {
+            const auto byte = static_cast<unsigned char>(c);
+            letter = letter || (byte > 0x20 && byte != 0x7F);
+        }
+        if (letter) {
+            set_focus(typing_field_.get());
+            // Keys drive the form now: the Enter after the one that ends the edit presses the lit button.
+            nav_active_ = true;
+        }
+    }
     // Typing before taps: what was typed went to the field focused when it was typed.
     const bool was_editing = focused_.get() != nullptr;
     if (UiWidget* f = focused_.get()) f->typed(input);
@@ -378,6 +401,7 @@ void UiSystem::begin_frame() {
         }
     }
     input.set_text_input_wanted(focused_.get() != nullptr);
+    input.set_keyboard_typing_wanted(!focused_ && typing_field_shown());
 }
 
 // --- text ---

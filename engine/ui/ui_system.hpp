@@ -81,6 +81,11 @@ public:
     UiWidget* focused() const { return focused_.get(); }
     void set_focus(UiWidget* widget);
     void clear_focus();
+    // The field a real keyboard types into while it is shown and nothing has
+    // the focus (a form's one field): the first letter typed, or Backspace,
+    // focuses it and goes in. Where listening would open an on-screen
+    // keyboard, the platform does not listen, so nothing pops up unasked.
+    void set_typing_field(TextField* field);
 
     // --- focus navigation ---
     // On the shown navigable canvases the arrows, the D-pad and the left stick
@@ -211,6 +216,8 @@ private:
     glm::vec2 stick_{0.0f};
     bool stick_engaged_ = false;
     Handle<OnScreenKeyboard> keyboard_;
+    Handle<TextField> typing_field_;
+    bool typing_field_shown() const;
 };
 
 }  // namespace talmesa

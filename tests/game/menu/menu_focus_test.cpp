@@ -8,6 +8,7 @@
 #include <map>
 
 #include "content/scenes/scenes.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/on_screen_keyboard.hpp"
 #include "engine/ui/text_field.hpp"
@@ -224,6 +225,63 @@ TEST(MenuFocus, APadTypesANameOnTheOnScreenKeyboard) {
     m.h.step();
     EXPECT_TRUE(m.in_city());
     EXPECT_EQ(read(m.h.prefs(), keys::playername_save), "Ann");
+}
+
+// On the name panel a real keyboard types into the name field without a click
+// on it first: a letter or Backspace takes the focus and goes in (over the
+// suggestion, which is selected, as in any text box). The panel only listens:
+// it asks for no text input, which on a phone would bring up its keyboard.
+TEST(MenuFocus, TypingOnTheNamePanelGoesIntoTheNameField) {
+    struct Case {
+        const char* how;
+        bool name_panel;  // or the character choice before it
+        const char* text;
+        bool backspace;
+        const char* name;  // in the field afterwards
+        bool focused;
+    };
+    const Case cases[] = {
+        {"a name typed", true, "Bob", false, "Bob", true},
+        {"Cyrillic", true, "Ян", false, "Ян", true},
+        {"Backspace clears the suggestion", true, "", true, "", true},
+        {"a lone space starts no name", true, " ", false, "Jane", false},
+        {"typed before the panel is up", false, "Bob", false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        KeyMenu m(false);
+        m.menu->ButtonNewGame();
+        m.h.step();
+        if (c.name_panel) m.menu->ButtonChoose(2);
+        m.h.step(2);
+        Input& input = m.h.engine().input();
+        ASSERT_EQ(m.ui().focused(), nullptr);
+        EXPECT_FALSE(input.text_input_wanted()) << "nothing asks for a phone's keyboard";
+        EXPECT_EQ(input.keyboard_typing_wanted(), c.name_panel) << "a real keyboard is listened to on the panel alone";
+        input.add_text(c.text);
+        if (c.backspace) input.set_key(Key::backspace, true);
+        m.h.step();
+        input.set_key(Key::backspace, false);
+        m.h.step();
+        EXPECT_EQ(m.menu->name_field->text(), c.name);
+        EXPECT_EQ(m.ui().focused() == m.menu->name_field.get(), c.focused);
+        EXPECT_EQ(input.text_input_wanted(), c.focused);
+    }
+    // Typed, then Enter ends the edit and Enter again takes the name to the city.
+    KeyMenu m(false);
+    m.menu->ButtonNewGame();
+    m.h.step();
+    m.menu->ButtonChoose(1);
+    m.h.step(2);
+    m.h.engine().input().add_text("Leo");
+    m.h.step();
+    press(m.h, Key::enter);
+    EXPECT_EQ(m.ui().focused(), nullptr);
+    EXPECT_FALSE(m.in_city()) << "the Enter that ends the edit starts nothing";
+    press(m.h, Key::enter);
+    m.h.step();
+    EXPECT_TRUE(m.in_city());
+    EXPECT_EQ(read(m.h.prefs(), keys::playername_save), "Leo");
 }
 
 }  // namespace

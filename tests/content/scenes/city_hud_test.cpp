@@ -20,6 +20,7 @@
 #include "kits/character/character_motor.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/text_fit.hpp"
 
 namespace talmesa {
 namespace {
@@ -307,17 +308,7 @@ TEST(CityHud, EveryShownTextFitsItsBoxInBothLanguages) {
                 h.load_scene(scene_numbers::city);
                 h.step_seconds(1.0);
                 ASSERT_TRUE(m.reach(h)) << "could not reach the moment";
-                UiDrawList list;
-                h.scene().system<UiSystem>().build_draw_list(list, screen);
-                int laid_out = 0;
-                for (const auto& o : h.scene().objects()) {
-                    const UiText* t = o->get_component<UiText>();
-                    if (!t || !o->active() || !t->enabled() || t->text.empty() || !t->has_layout()) continue;
-                    ++laid_out;
-                    EXPECT_TRUE(t->cached_layout().layout.fits)
-                        << "\"" << t->text << "\" runs out of " << o->parent()->name() << "/" << o->name();
-                }
-                EXPECT_GT(laid_out, 2);
+                EXPECT_GT(testing::expect_shown_texts_fit(h, screen), 2);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "game/garage/Upgrade_tuning.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/text_fit.hpp"
 
 namespace talmesa {
 namespace {
@@ -207,17 +208,7 @@ TEST(GarageScreens, EveryShownCaptionFitsItsBoxInBothLanguages) {
                 ASSERT_NE(tuning, nullptr);
                 m.go(*city.garage.controller, *tuning);
                 city.h.step(3);
-                UiDrawList list;
-                city.h.scene().system<UiSystem>().build_draw_list(list, screen);
-                int laid_out = 0;
-                for (const auto& o : city.h.scene().objects()) {
-                    const UiText* t = o->get_component<UiText>();
-                    if (!t || !o->active() || !t->enabled() || t->text.empty() || !t->has_layout()) continue;
-                    ++laid_out;
-                    EXPECT_TRUE(t->cached_layout().layout.fits)
-                        << "\"" << t->text << "\" runs out of " << o->parent()->name() << "/" << o->name();
-                }
-                EXPECT_GT(laid_out, 0);
+                EXPECT_GT(testing::expect_shown_texts_fit(city.h, screen), 0);
             }
         }
     }

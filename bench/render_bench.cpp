@@ -135,6 +135,28 @@ double process_cpu_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// Draws once to upload, then frame after frame for the benchmark. llvmpipe
+// draws on worker threads: their CPU time is the work a frame costs, steadier
+// than wall time on a busy machine.
+template <typename Draw>
+void time_frames(benchmark::State& state, const BenchGl& gl, Draw draw) {
+    draw();  // uploads
+    gl.gl().Finish();
+    const double cpu_before = process_cpu_ms();
+    for (auto _ : state) {
+        draw();
+        gl.gl().Finish();
+    }
+    state.counters["all_threads_cpu_ms"] =
+        (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+void count_calls(benchmark::State& state, const FrameStats& st) {
+    state.counters["draw_calls"] = st.draw_calls;
+    state.counters["shadow_calls"] = st.shadow_draw_calls;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+}
+
 void run_frames(benchmark::State& state, bool instanced) {
     BenchGl gl;
     std::string error;
@@ -153,22 +175,10 @@ void run_frames(benchmark::State& state, bool instanced) {
         return;
     }
     renderer.set_quality(static_cast<int>(state.range(0)));
-    renderer.render(scene, kSize);  // uploads
-    gl.gl().Finish();
-    // llvmpipe draws on worker threads: their CPU time is the work a frame
-    // costs, steadier than wall time on a busy machine.
-    const double cpu_before = process_cpu_ms();
-    for (auto _ : state) {
-        renderer.render(scene, kSize);
-        gl.gl().Finish();
-    }
-    state.counters["all_threads_cpu_ms"] =
-        (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    time_frames(state, gl, [&] { renderer.render(scene, kSize); });
     const FrameStats st = renderer.stats();
-    state.counters["draw_calls"] = st.draw_calls;
-    state.counters["shadow_calls"] = st.shadow_draw_calls;
+    count_calls(state, st);
     state.counters["instances"] = st.instances;
-    state.counters["triangles"] = static_cast<double>(st.triangles);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(std::string(quality_name(static_cast<int>(state.range(0)))));
 }
@@ -232,19 +242,8 @@ void BM_RenderCity(benchmark::State& state) {
         return;
     }
     drawer.set_quality(static_cast<int>(state.range(0)));
-    drawer.draw(*city.engine.scene(), kSize);  // uploads
-    gl.gl().Finish();
-    const double cpu_before = process_cpu_ms();
-    for (auto _ : state) {
-        drawer.draw(*city.engine.scene(), kSize);
-        gl.gl().Finish();
-    }
-    state.counters["all_threads_cpu_ms"] =
-        (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const FrameStats st = drawer.stats();
-    state.counters["draw_calls"] = st.draw_calls;
-    state.counters["shadow_calls"] = st.shadow_draw_calls;
-    state.counters["triangles"] = static_cast<double>(st.triangles);
+    time_frames(state, gl, [&] { drawer.draw(*city.engine.scene(), kSize); });
+    count_calls(state, drawer.stats());
     state.SetLabel(std::string(quality_name(static_cast<int>(state.range(0)))));
 }
 BENCHMARK(BM_RenderCity)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -293,19 +292,8 @@ void BM_RenderCityCrowd(benchmark::State& state) {
         return;
     }
     drawer.set_quality(3);
-    drawer.draw(scene, kSize);  // uploads
-    gl.gl().Finish();
-    const double cpu_before = process_cpu_ms();
-    for (auto _ : state) {
-        drawer.draw(scene, kSize);
-        gl.gl().Finish();
-    }
-    state.counters["all_threads_cpu_ms"] =
-        (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const FrameStats st = drawer.stats();
-    state.counters["draw_calls"] = st.draw_calls;
-    state.counters["shadow_calls"] = st.shadow_draw_calls;
-    state.counters["triangles"] = static_cast<double>(st.triangles);
+    time_frames(state, gl, [&] { drawer.draw(scene, kSize); });
+    count_calls(state, drawer.stats());
     state.SetLabel(together ? "composite" : "part by part");
 }
 BENCHMARK(BM_RenderCityCrowd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -835,14 +835,20 @@ class CityGen:
                 self.try_tree(x, z, GRASS_Y, kind)
 
     # ---- street furniture ------------------------------------------------------------
+    def kerb_run(self, e):
+        """An edge's start, its direction and right-hand side, and the stretch of it
+        (from t0 to t1 along it) that keeps 3 m clear of the pavements at both ends."""
+        a, b = self.nodes[e["from"]], self.nodes[e["to"]]
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        dx, dz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+        rx, rz = right_of(dx, dz)
+        t0 = self.trim(e, e["from"]) + SIDEWALK + 3.0
+        t1 = length - self.trim(e, e["to"]) - SIDEWALK - 3.0
+        return a, dx, dz, rx, rz, t0, t1
+
     def build_street_furniture(self):
         for e_id, e in enumerate(self.edges):
-            a, b = self.nodes[e["from"]], self.nodes[e["to"]]
-            length = math.hypot(b[0] - a[0], b[1] - a[1])
-            dx, dz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
-            rx, rz = right_of(dx, dz)
-            t0 = self.trim(e, e["from"]) + SIDEWALK + 3.0
-            t1 = length - self.trim(e, e["to"]) - SIDEWALK - 3.0
+            a, dx, dz, rx, rz, t0, t1 = self.kerb_run(e)
             h = hw(e["lanes"])
             for side in (1.0, -1.0):
                 stagger = 0.0 if side > 0 else 14.0
@@ -875,12 +881,7 @@ class CityGen:
         cones round works on the pavement edge of a few. Placed last and
         without the random source, so nothing else in the city moves for them."""
         for e_id, e in enumerate(self.edges):
-            a, b = self.nodes[e["from"]], self.nodes[e["to"]]
-            length = math.hypot(b[0] - a[0], b[1] - a[1])
-            dx, dz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
-            rx, rz = right_of(dx, dz)
-            t0 = self.trim(e, e["from"]) + SIDEWALK + 3.0
-            t1 = length - self.trim(e, e["to"]) - SIDEWALK - 3.0
+            a, dx, dz, rx, rz, t0, t1 = self.kerb_run(e)
             off = hw(e["lanes"]) + 0.5
             for side in (1.0, -1.0):
                 face = heading_of(rx * side, rz * side)  # the plate faces the pavement

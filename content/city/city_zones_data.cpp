@@ -43,15 +43,17 @@ std::string text(const json& j, const char* key, const std::string& where) {
     return j[key].get<std::string>();
 }
 
-const json& list(const json& doc, const char* key) {
+// Calls `read(entry, where)` for each entry of the list `key`, each an
+// object of named values; `where` names it in messages ("sea[2]").
+template <typename Read>
+void each(const json& doc, const char* key, Read read) {
     if (!doc.contains(key) || !doc[key].is_array()) throw Fail{std::string("\"") + key + "\" must be a list"};
-    return doc[key];
-}
-
-// Each entry of a list is an object of named values.
-const json& entry(const json& list, std::size_t i, const std::string& where) {
-    if (!list[i].is_object()) throw Fail{where + " is not an object"};
-    return list[i];
+    const json& list = doc[key];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = std::string(key) + "[" + std::to_string(i) + "]";
+        if (!list[i].is_object()) throw Fail{where + " is not an object"};
+        read(list[i], where);
+    }
 }
 
 float heading(const json& j, const std::string& where) {
@@ -80,10 +82,7 @@ CityZonesResult parse_city_zones(const std::string& source_text, const std::stri
         if (format == doc.end() || !format->is_number_integer() || format->get<int>() != 1)
             throw Fail{"\"format\" must be 1"};
         CityZones z;
-        const json& interiors = list(doc, "interiors");
-        for (std::size_t i = 0; i < interiors.size(); ++i) {
-            const std::string w = "interiors[" + std::to_string(i) + "]";
-            const json& place = entry(interiors, i, w);
+        each(doc, "interiors", [&](const json& place, const std::string& w) {
             InteriorPlace p;
             p.name = text(place, "name", w);
             const std::string kind = text(place, "kind", w);
@@ -99,11 +98,8 @@ CityZonesResult parse_city_zones(const std::string& source_text, const std::stri
             // Under the city, and above where a fallen player is caught.
             if (p.floor_y < -8.0f || p.floor_y > 10.0f) throw Fail{w + ": \"floor_y\" must be from -8 to 10"};
             z.interiors.push_back(std::move(p));
-        }
-        const json& no_exit = list(doc, "no_exit");
-        for (std::size_t i = 0; i < no_exit.size(); ++i) {
-            const std::string w = "no_exit[" + std::to_string(i) + "]";
-            const json& place = entry(no_exit, i, w);
+        });
+        each(doc, "no_exit", [&](const json& place, const std::string& w) {
             NoExitPlace p;
             p.name = text(place, "name", w);
             p.center = pair(place, "center", w);
@@ -113,18 +109,15 @@ CityZonesResult parse_city_zones(const std::string& source_text, const std::stri
             if (p.length < 10.0f || p.length > 400.0f || p.width < 3.0f || p.width > 30.0f)
                 throw Fail{w + ": \"length\" must be 10 to 400 and \"width\" 3 to 30"};
             z.no_exit.push_back(std::move(p));
-        }
-        const json& sea = list(doc, "sea");
-        for (std::size_t i = 0; i < sea.size(); ++i) {
-            const std::string w = "sea[" + std::to_string(i) + "]";
-            const json& place = entry(sea, i, w);
+        });
+        each(doc, "sea", [&](const json& place, const std::string& w) {
             SeaPlace p;
             p.name = text(place, "name", w);
             p.min = pair(place, "min", w);
             p.max = pair(place, "max", w);
             if (!(p.max.x > p.min.x && p.max.y > p.min.y)) throw Fail{w + ": \"max\" must lie beyond \"min\""};
             z.sea.push_back(std::move(p));
-        }
+        });
         out.zones = std::move(z);
     } catch (const Fail& f) {
         out.error = source + ": " + f.message;

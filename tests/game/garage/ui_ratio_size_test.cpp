@@ -16,6 +16,21 @@ namespace {
 
 using testing::Harness;
 
+// The city's HUD and garage screens over a bare car and camera, on `screen`.
+GarageScreens load_garage(Harness& h, glm::ivec2 screen) {
+    h.engine().input().set_screen_size(screen);
+    GarageScreens garage;
+    h.load_fixture([&](Scene& s) {
+        const CityHud hud = make_city_hud(s, nullptr);
+        GameObject& car = s.create_object("car");
+        car.add_component<CarController>();
+        GameObject& camera = s.create_object("Main Camera");
+        camera.add_component<Camera>();
+        garage = add_city_garage(s, hud, car, camera, nullptr);
+    });
+    return garage;
+}
+
 TEST(UiRatioSize, TheGaragePanelsScaleByTheScreensShape) {
     using Scales = std::vector<glm::vec2>;
     const Scales wide = {{0.75f, 0.75f}, {0.75f, 0.75f}, {0.8f, 0.75f}, {1.0f, 0.8f}, {0.8f, 0.8f}, {0.8f, 0.8f}};
@@ -38,16 +53,7 @@ TEST(UiRatioSize, TheGaragePanelsScaleByTheScreensShape) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.engine().input().set_screen_size(c.screen);
-        GarageScreens garage;
-        h.load_fixture([&](Scene& s) {
-            const CityHud hud = make_city_hud(s, nullptr);
-            GameObject& car = s.create_object("car");
-            car.add_component<CarController>();
-            GameObject& camera = s.create_object("Main Camera");
-            camera.add_component<Camera>();
-            garage = add_city_garage(s, hud, car, camera, nullptr);
-        });
+        const GarageScreens garage = load_garage(h, c.screen);
         h.step();
         const UI_ratio_size* ratio = h.get("UI_ratio_size").get_component<UI_ratio_size>();
         ASSERT_NE(ratio, nullptr);
@@ -79,16 +85,7 @@ TEST(UiRatioSize, TheTuningTabsAndOptionsFitAboveTheFootButtons) {
     for (const glm::ivec2 screen : screens) {
         SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
         Harness h;
-        h.engine().input().set_screen_size(screen);
-        GarageScreens garage;
-        h.load_fixture([&](Scene& s) {
-            const CityHud hud = make_city_hud(s, nullptr);
-            GameObject& car = s.create_object("car");
-            car.add_component<CarController>();
-            GameObject& camera = s.create_object("Main Camera");
-            camera.add_component<Camera>();
-            garage = add_city_garage(s, hud, car, camera, nullptr);
-        });
+        const GarageScreens garage = load_garage(h, screen);
         h.step();
         const UiSystem& ui = h.scene().system<UiSystem>();
         auto rect_of = [&](const char* name) {

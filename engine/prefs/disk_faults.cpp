@@ -172,8 +172,20 @@ void install() {
         g_shim.xCurrentTime = shim_current_time;
         g_shim.xGetLastError = shim_last_error;
         g_shim.xCurrentTimeInt64 = shim_current_time_int64;
-        sqlite3_vfs_register(&g_shim, 1);
     });
+    if (!g_real || installed()) return;
+    g_writes = 0;
+    sqlite3_vfs_register(&g_shim, 1);
+}
+
+void uninstall() {
+    kill_at_write(0);
+    set_full(false);
+    g_watched = std::thread::id{};
+    g_watched_main_writes = 0;
+    g_watched_syncs = 0;
+    if (installed()) sqlite3_vfs_register(g_real, 1);
+    g_writes = 0;
 }
 
 void install_from_environment() {

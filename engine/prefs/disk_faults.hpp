@@ -13,8 +13,13 @@
 namespace talmesa::disk_faults {
 
 // Installs the shim as SQLite's default file layer; harmless twice. Without
-// faults set it only counts.
+// faults set it only counts, from 0 at each install.
 void install();
+// SQLite's own file layer the default again, every fault off and every count
+// and watch cleared: what a test that installed the shim leaves behind, so
+// that stores opened after it meet the disk as a player's game does.
+// Connections opened through the shim go on working through it.
+void uninstall();
 // install() with the faults the environment asks for, when it asks for any.
 void install_from_environment();
 bool installed();

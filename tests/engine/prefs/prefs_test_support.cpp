@@ -1,9 +1,12 @@
 #include "tests/engine/prefs/prefs_test_support.hpp"
 
+#include "engine/prefs/disk_faults.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <fstream>
@@ -24,6 +27,26 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+}
+
+DiskFaultsInstalled::DiskFaultsInstalled() {
+    disk_faults::uninstall();
+    disk_faults::install();
+}
+
+DiskFaultsInstalled::~DiskFaultsInstalled() { disk_faults::uninstall(); }
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_) {
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
 }
 
 std::string read_file(const fs::path& path) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,31 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The disk-fault shim under SQLite for as long as it lives, with no fault
+// armed; at its end SQLite's own file layer is the default again and every
+// fault, count and watch is off, so whatever runs next in the process opens
+// its stores on the plain disk.
+class DiskFaultsInstalled {
+public:
+    DiskFaultsInstalled();
+    ~DiskFaultsInstalled();
+    DiskFaultsInstalled(const DiskFaultsInstalled&) = delete;
+    DiskFaultsInstalled& operator=(const DiskFaultsInstalled&) = delete;
+};
+
+// An environment variable set for as long as it lives, then as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
 };
 
 std::string read_file(const std::filesystem::path& path);

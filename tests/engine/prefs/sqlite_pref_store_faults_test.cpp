@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,18 +46,17 @@ std::size_t lines_with(const Log& log, const std::string& text) {
 
 class PrefsSqliteFaults : public ::testing::Test {
 protected:
-    PrefsSqliteFaults() {
-        log.set_echo(false);
-        disk_faults::install();
-    }
-    ~PrefsSqliteFaults() override {
-        disk_faults::set_full(false);
-        disk_faults::kill_at_write(0);
-        clear_stop_signal();
-    }
+    PrefsSqliteFaults() { log.set_echo(false); }
+    ~PrefsSqliteFaults() override { clear_stop_signal(); }
     fs::path db_path() const { return dir.path() / "prefs.db"; }
     std::unique_ptr<SqlitePrefStore> open() {
         return SqlitePrefStore::open(db_path(), log, [this] { return now; });
+    }
+    // A store that tells what it commits in `journal` (only this one: a reopen
+    // after it keeps none).
+    std::unique_ptr<SqlitePrefStore> open_journaled(const fs::path& journal) {
+        const ScopedEnv journal_on("TALMESA_PREFS_JOURNAL", journal.string());
+        return open();
     }
     std::vector<std::string> kept_copies() const { return names_starting_with(dir.path(), "prefs.db.corrupt"); }
     // Kept stores, not counting the -wal and -shm kept with them.
@@ -68,6 +66,7 @@ protected:
         return n;
     }
 
+    DiskFaultsInstalled faults;
     TempDir dir;
     Log log;
     std::chrono::steady_clock::time_point now{};
@@ -137,10 +136,8 @@ TEST_F(PrefsSqliteFaults, FullDiskWhenTheStoreIsMadeIsNamedAndTold) {
 
 TEST_F(PrefsSqliteFaults, FullDiskAtTheStartKeepsWritesInMemoryAndSavesThemAllOnceThereIsRoom) {
     const fs::path journal = dir.path() / "journal";
-    ::setenv("TALMESA_PREFS_JOURNAL", journal.c_str(), 1);
     disk_faults::set_full(true);
-    auto store = open();
-    ::unsetenv("TALMESA_PREFS_JOURNAL");
+    auto store = open_journaled(journal);
     ASSERT_FALSE(store->on_disk());
     log.clear();
     disk_faults::watch_this_thread();
@@ -448,12 +445,47 @@ TEST_F(PrefsSqliteFaults, WritesAllocateNothingWhileTheFileIsLookedAt) {
     EXPECT_TRUE(store->on_disk());
 }
 
+// A test that armed faults leaves the next one (in the same process) a plain
+// disk: no fault, no count carried over, no shim line in its log.
+TEST(PrefsDiskFaults, TakenOutTheShimLeavesNoFaultCountOrLineBehind) {
+    TempDir dir;
+    Log log;
+    log.set_echo(false);
+    const DiskFaultsInstalled faults;
+    disk_faults::set_full(true);
+    disk_faults::kill_at_write(1'000'000'000);
+    {
+        auto store = SqlitePrefStore::open(dir.path() / "armed.db", log);
+        EXPECT_FALSE(store->on_disk());
+    }
+    ASSERT_GT(disk_faults::writes(), 0);
+    EXPECT_TRUE(log.contains("disk faults:")) << ::testing::PrintToString(log.lines());
+
+    disk_faults::uninstall();
+    EXPECT_FALSE(disk_faults::installed());
+    EXPECT_EQ(disk_faults::writes(), 0);
+    log.clear();
+    {
+        auto store = SqlitePrefStore::open(dir.path() / "plain.db", log);
+        EXPECT_TRUE(store->on_disk());
+        EXPECT_TRUE(store->set_string("big", std::string(100 * 1024, 'x')));
+    }
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(disk_faults::writes(), 0) << "the shim still sees the stores' writes";
+
+    // Put back, it counts from nothing and with no fault armed.
+    disk_faults::install();
+    EXPECT_TRUE(disk_faults::installed());
+    EXPECT_EQ(disk_faults::writes(), 0);
+    auto store = SqlitePrefStore::open(dir.path() / "again.db", log);
+    EXPECT_TRUE(store->on_disk());
+    EXPECT_TRUE(store->set_string("big", std::string(100 * 1024, 'x')));
+}
+
 // The journal says what committed, including what waited for a full disk.
 TEST_F(PrefsSqliteFaults, JournalTellsWhatWasCommitted) {
     const fs::path journal = dir.path() / "journal";
-    ::setenv("TALMESA_PREFS_JOURNAL", journal.c_str(), 1);
-    auto store = open();
-    ::unsetenv("TALMESA_PREFS_JOURNAL");
+    auto store = open_journaled(journal);
     write_baseline(*store);
     ASSERT_TRUE(store->set_string("name", "Bo"));
     disk_faults::set_full(true);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -163,15 +165,37 @@ bool curl_is_mapped() {
 }
 
 // libcurl and what hangs from it cost every start several milliseconds to
-// load; a game that never asks the web must not pay for it.
+// load; a game that never asks the web must not pay for it. Looked at in a
+// process of its own (the test's body run again in a fresh copy of this
+// binary): once any earlier test here has made a request, the library stays
+// mapped for the rest of the process.
 TEST(ServicesWeb, TheWebLibraryIsLoadedByTheFirstRequestNotAtStart) {
-    testing::Harness h;
-    h.load_fixture([](Scene&) {});
-    CurlWebClient web(h.engine(), 1.0);
-    EXPECT_FALSE(curl_is_mapped());
-    const WebResult refused = await(h, web.get("http://127.0.0.1:" + std::to_string(free_port()) + "/"));
-    EXPECT_EQ(refused.transport_code, 7) << refused.error;  // a real transfer was tried
-    EXPECT_TRUE(curl_is_mapped());
+    struct FreshProcess {
+        std::string old = GTEST_FLAG_GET(death_test_style);
+        FreshProcess() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+        ~FreshProcess() { GTEST_FLAG_SET(death_test_style, old); }
+    } fresh;
+    EXPECT_EXIT(
+        {
+            testing::Harness h;
+            h.load_fixture([](Scene&) {});
+            CurlWebClient web(h.engine(), 1.0);
+            if (curl_is_mapped()) {
+                std::fputs("libcurl was mapped before the first request\n", stderr);
+                std::_Exit(1);
+            }
+            const WebResult refused = await(h, web.get("http://127.0.0.1:" + std::to_string(free_port()) + "/"));
+            if (refused.transport_code != 7) {  // a real transfer was tried
+                std::fprintf(stderr, "transport code %d: %s\n", refused.transport_code, refused.error.c_str());
+                std::_Exit(2);
+            }
+            if (!curl_is_mapped()) {
+                std::fputs("libcurl was not mapped after a request\n", stderr);
+                std::_Exit(3);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ServicesWeb, OnlyWebAddressesAreFetched) {

@@ -11,11 +11,19 @@ std::unique_ptr<GlContext> GlContext::create(std::string& error) {
     // SDL's video (D-Bus) and the GL driver keep some memory for the life of
     // the process: not leaks of ours.
     const DriverAllocations driver_allocations;
+    // The context is made as the game's window makes its ES context: through
+    // EGL on X11. SDL loads one GL library for as long as its video runs, and
+    // this context keeps it running for the rest of the process, so a GLX one
+    // loaded here would leave every game window opened later in the process
+    // without ES (and the city's renderer without its context).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display for an OpenGL ES 3.0 context (run under xvfb-run -a): ") + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<GlContext> c(new GlContext());
+    // Whatever a window opened before asked for (a desktop fallback's core profile) is not asked again.
+    SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -51,6 +59,8 @@ GlContext::~GlContext() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
+
+bool GlContext::make_current() { return SDL_GL_MakeCurrent(window_, context_) == 0; }
 
 void GlContext::free_target() {
     if (!gl_.loaded()) return;
@@ -94,6 +104,7 @@ void GlTest::TearDownTestSuite() {}
 
 void GlTest::SetUp() {
     if (!context_) GTEST_SKIP() << "no GL for this test (run the RenderGL tests under xvfb-run -a): " << error_;
+    ASSERT_TRUE(context_->make_current()) << SDL_GetError();
 }
 
 }  // namespace talmesa::testing

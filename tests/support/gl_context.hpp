@@ -23,6 +23,9 @@ public:
     GlContext& operator=(const GlContext&) = delete;
 
     const GlApi& gl() const { return gl_; }
+    // Current on this thread again: a game window opened and closed since
+    // leaves no context current.
+    bool make_current();
     // A colour + depth framebuffer of `size`, bound for drawing and reading;
     // replaces the last one.
     bool bind_target(glm::ivec2 size);

@@ -32,6 +32,15 @@ bool Countdown::tick(float& seconds_left, Nanos frame) {
     return ended;
 }
 
+bool Countdown::tick_past(float& seconds_left, Nanos frame) {
+    take(seconds_left);
+    if (ns_ <= 0) return false;
+    ns_ -= frame;
+    seconds_left = static_cast<float>(to_seconds(ns_));
+    written_ = seconds_left;
+    return ns_ <= 0;
+}
+
 bool Countdown::tick_up(float& seconds_run, float length, Nanos frame) {
     take(seconds_run);
     ns_ += frame;

@@ -17,6 +17,10 @@ public:
     // Takes one frame off `seconds_left`, never below 0. True on the frame it
     // reaches 0, the one in which the frames' nanoseconds add up to the length.
     bool tick(float& seconds_left, Nanos frame);
+    // As tick, for a pause read as over at 0 or below: the frame that ends it
+    // leaves the field below 0 by what it overshot, and there it stays until
+    // it is set again.
+    bool tick_past(float& seconds_left, Nanos frame);
     // A timer counting up to `length`: `seconds_run` grows by the frame; true
     // from the frame in which it reaches `length` (the field is then `length`
     // or more, as it really ran).

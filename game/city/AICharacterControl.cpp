@@ -132,7 +132,6 @@ void AICharacterControl::start() {
 }
 
 void AICharacterControl::update() {
-    const float dt = clock().delta_time();
     NavMeshAgent* a = agent();
     Animator* anim = m_AnimController.get();
 
@@ -176,7 +175,8 @@ void AICharacterControl::update() {
         }
     }
 
-    if (reaction_pause_timer > 0.0f) reaction_pause_timer -= dt;
+    // It may end a little below 0: what the frame that ended it overshot.
+    if (reaction_pause_timer > 0.0f) reaction_clock_.tick_past(reaction_pause_timer, clock().delta_ns());
 
     if (!a || !a->active_and_enabled()) return;
     if (a->path_pending()) return;

@@ -105,8 +105,9 @@ protected:
     Routine thrown_aside(glm::vec3 push);
 
 private:
-    // action_timer and talk_timer, counted in whole nanoseconds of frame time.
-    Countdown action_clock_, talk_clock_;
+    // action_timer, talk_timer and reaction_pause_timer, counted in whole
+    // nanoseconds of frame time.
+    Countdown action_clock_, talk_clock_, reaction_clock_;
 
     // Switches the ragdoll under playerRoot: limp under physics when true.
     void DisableRagdoll(bool active);

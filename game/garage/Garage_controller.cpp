@@ -102,7 +102,6 @@ void Garage_controller::start() {
 }
 
 void Garage_controller::update() {
-    const float dt = clock().delta_time();
     const Nanos now = clock().time_ns();
     set_text(text_money_ingame, std::to_string(money_shown_.follow(moneys, now)));
     set_text(text_gold_parts_ingame, std::to_string(gold_shown_.follow(gold_parts, now)));
@@ -124,7 +123,7 @@ void Garage_controller::update() {
         affordable(text_shop_slot2_button, gold_parts >= 1);
         affordable(text_shop_slot3_button, moneys >= kPartPriceMoney);
     }
-    fade_step(dt);
+    fade_step();
     if (panelDropActive) {
         show(ui_panel_find_drop, true);
         // Counted in whole nanoseconds of frame time, so it ends on the frame that reaches five seconds.
@@ -197,12 +196,14 @@ void Garage_controller::set_blackout_color(float alpha) {
 
 void Garage_controller::BlackOutDisplay() {
     blackout_timer = 0.0f;
+    blackout_clock_ = {};
+    blackout_cleared_ns_ = 0;
     blackout_a = 1.0f;
     set_blackout_color(1.0f);
     BlackOutDisplay_action = true;
 }
 
-void Garage_controller::fade_step(float dt) {
+void Garage_controller::fade_step() {
     if (!BlackOutDisplay_action) {
         show(blackout_garage, false);
         show(blackout_game, false);
@@ -210,11 +211,15 @@ void Garage_controller::fade_step(float dt) {
     }
     show(blackout_garage, true);
     show(blackout_game, true);
-    blackout_timer += dt;
-    if (blackout_timer > 0.1f) {
+    // Both the black tenth and the clearing after it are counted in whole
+    // nanoseconds of frame time, so each ends on the frame that reaches its end.
+    const Nanos frame = clock().delta_ns();
+    if (blackout_clock_.tick_up(blackout_timer, kBlackoutHold, frame)) {
         // The drawn opacity is the one from before this step: the screen lags a frame.
         set_blackout_color(blackout_a);
-        blackout_a = std::clamp(blackout_a - 1.4f * dt, 0.0f, 1.0f);
+        blackout_cleared_ns_ += frame;
+        const double left = 1.0 - kBlackoutClearing * to_seconds(blackout_cleared_ns_);
+        blackout_a = static_cast<float>(std::clamp(left, 0.0, 1.0));
     }
     if (blackout_a <= 0.0f) BlackOutDisplay_action = false;
 }

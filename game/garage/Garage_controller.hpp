@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/ui/picture.hpp"
 #include "game/garage/rolling_counter.hpp"
@@ -220,7 +221,7 @@ private:
     // Tuning labels, then the garage's own, then the fade: every screen change.
     void refresh();
     void set_blackout_color(float alpha);
-    void fade_step(float dt);
+    void fade_step();
     // Shared by both upgrade buttons.
     void upgrade(std::int32_t& level, std::int32_t money_price, std::int32_t parts_price, bool power);
     void apply_row(int level, bool power);
@@ -233,6 +234,12 @@ private:
 
     int engine_quality_level_ = 0;
     std::array<RoutineId, 3> house_income_{};
+    // The fade: black for a tenth of a second, then clearing at 1.4 a second,
+    // counted from the frame in which the tenth ends.
+    static constexpr float kBlackoutHold = 0.1f;
+    static constexpr double kBlackoutClearing = 1.4;
+    Countdown blackout_clock_;
+    Nanos blackout_cleared_ns_ = 0;
     static constexpr std::int64_t kPanelDropNanos = 5'000'000'000;
     std::int64_t panel_drop_shown_ns_ = 0;
     // The city counters count up to a new amount rather than jump to it.

@@ -28,6 +28,12 @@ constexpr int kCityScene = 2;
 constexpr glm::vec4 kContinueEnabled{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr glm::vec4 kContinueDisabled{0.245f, 0.245f, 0.245f, 1.0f};
 constexpr float kErrorRed = 0.43f;
+// The error caption stays a tenth of a second, then fades at 0.6 a second.
+constexpr float kErrorHold = 0.1f;
+constexpr double kErrorFading = 0.6;
+// The idle camera drifts to point 1 for 25 s, back to point 0 for 25 s, and again.
+constexpr Nanos kCameraTurn = 25'000'000'000;
+constexpr float kCameraCycle = 50.0f;
 // Fewer UTF-16 code units than this and the name is refused.
 constexpr std::size_t kShortestName = 3;
 
@@ -82,6 +88,7 @@ void Start_game::start() {
     show(UI_confirm_new_game, false);
 
     cam_move_timer = 0.0f;
+    cam_move_clock_ = {};
     if (Main_camera && camera_default_point0)
         Main_camera->transform().set_position(camera_default_point0->transform().position());
 
@@ -96,15 +103,19 @@ void Start_game::start() {
 void Start_game::update() {
     const float dt = static_cast<float>(clock().delta_time());
 
+    // The caption's tenth and fade, and the camera's cycle, are counted in whole
+    // nanoseconds of frame time, so each ends on the frame that reaches its end.
+    const Nanos frame = clock().delta_ns();
     if (input_error) {
         show(input_error_text, true);
-        input_error_timer += dt;
-        if (input_error_timer > 0.1f) {
+        if (input_error_clock_.tick_up(input_error_timer, kErrorHold, frame)) {
             if (input_error_text) {
                 if (UiText* text = input_error_text->get_component<UiText>())
                     text->color = {1.0f, kErrorRed, kErrorRed, input_error_text_a};
             }
-            input_error_text_a = std::clamp(input_error_text_a - 0.6f * dt, 0.0f, 1.0f);
+            input_error_faded_ns_ += frame;
+            input_error_text_a =
+                static_cast<float>(std::clamp(1.0 - kErrorFading * to_seconds(input_error_faded_ns_), 0.0, 1.0));
         }
         if (input_error_text_a <= 0.0f) {
             show(input_error_text, false);
@@ -113,11 +124,14 @@ void Start_game::update() {
     }
 
     if (main_menu) {
-        cam_move_timer += dt;
-        if (cam_move_timer <= 25.0f && camera_default_point1) move_camera_towards(*camera_default_point1, dt);
-        if (cam_move_timer >= 25.0f && cam_move_timer < 50.0f && camera_default_point0)
-            move_camera_towards(*camera_default_point0, dt);
-        if (cam_move_timer > 50.0f) cam_move_timer = 0.0f;
+        const bool cycle_over = cam_move_clock_.tick_up(cam_move_timer, kCameraCycle, frame);
+        const Nanos into = cam_move_clock_.nanos();
+        if (into <= kCameraTurn && camera_default_point1) move_camera_towards(*camera_default_point1, dt);
+        if (into >= kCameraTurn && !cycle_over && camera_default_point0) move_camera_towards(*camera_default_point0, dt);
+        if (cycle_over) {
+            cam_move_timer = 0.0f;
+            cam_move_clock_ = {};
+        }
         show(UI_main_start, true);
         show(UI_choose_character, false);
         show(UI_choose_character_name, false);
@@ -215,6 +229,7 @@ void Start_game::ButtonBackToMenu() {
     choose_menu = choose_menu_selected = choose_man = choose_woman = false;
     main_menu = true;
     cam_move_timer = 0.0f;
+    cam_move_clock_ = {};
     if (Main_camera && camera_default_point0) {
         Main_camera->transform().set_position(camera_default_point0->transform().position());
         Main_camera->transform().set_local_euler_angles(camera_default_point0->transform().local_euler_angles());
@@ -282,6 +297,8 @@ void Start_game::ButtonStartGame() {
 
 void Start_game::InputError() {
     input_error_timer = 0.0f;
+    input_error_clock_ = {};
+    input_error_faded_ns_ = 0;
     input_error_text_a = 1.0f;
     if (input_error_text) {
         if (UiText* text = input_error_text->get_component<UiText>()) text->color = {1.0f, kErrorRed, kErrorRed, 1.0f};

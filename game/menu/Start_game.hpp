@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
@@ -100,6 +101,11 @@ private:
     Routine Animation_choose_man();
     Routine Animation_choose_woman();
     Routine dance(Handle<Animator> animator);
+
+    // input_error_timer and cam_move_timer in whole nanoseconds, and the
+    // caption's fade so far.
+    Countdown input_error_clock_, cam_move_clock_;
+    Nanos input_error_faded_ns_ = 0;
 
     void click();
     const std::vector<std::string>* advices() const;

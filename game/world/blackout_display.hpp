@@ -3,6 +3,7 @@
 // starts to clear after 0.1 s and is gone in under two seconds, then the
 // object removes itself.
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
@@ -17,6 +18,9 @@ public:
 
     void start() override;
     void update() override;
+
+private:
+    Countdown globaltime_clock_;  // globaltime in whole nanoseconds
 };
 
 }  // namespace talmesa

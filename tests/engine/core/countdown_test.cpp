@@ -47,6 +47,27 @@ TEST_P(CountdownEnds, DownOnTheFrameThatReachesTheEnd) {
     EXPECT_EQ(left, 0.0f);
 }
 
+TEST_P(CountdownEnds, PastZeroOnTheFrameThatReachesTheEnd) {
+    const Case& c = GetParam();
+    const Nanos frame = to_nanos(c.frame_seconds);
+    Countdown timer;
+    float left = c.length;
+    int ended_on = 0;
+    for (int f = 1; f <= c.frames + 5; ++f) {
+        if (timer.tick_past(left, frame)) {
+            EXPECT_EQ(ended_on, 0) << "ends once";
+            ended_on = f;
+        }
+        if (f < c.frames) {
+            EXPECT_GT(left, 0.0f) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(ended_on, c.frames);
+    // Below 0 by what the last frame overshot, and no further.
+    const Nanos overshot = Countdown::exact_nanos(c.length) - c.frames * frame;
+    EXPECT_EQ(left, static_cast<float>(to_seconds(overshot)));
+}
+
 TEST_P(CountdownEnds, UpOnTheFrameThatReachesTheLength) {
     const Case& c = GetParam();
     const Nanos frame = to_nanos(c.frame_seconds);

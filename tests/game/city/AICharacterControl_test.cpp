@@ -156,6 +156,36 @@ TEST_F(PedestrianTest, TimerComingToExactlyATenthEndsTheStop) {
     EXPECT_EQ(p.action_timer, 0.0f);
 }
 
+// The pause before the next gesture at a car ends on the frame in which
+// whole-nanosecond game time reaches its end, whatever the frame's length.
+// Taking float frame times off a float, 1 s at 1/60 s ended a frame late and
+// 10 s at 1/30 s a frame early.
+TEST_F(PedestrianTest, ReactionPauseEndsOnTheFrameItReachesItsEnd) {
+    struct Case {
+        float seconds;
+        Nanos frame;
+    };
+    const Case cases[] = {{10.0f, 16'666'667}, {10.0f, 33'333'333}, {10.0f, 7'000'000},
+                          {1.0f, 16'666'667},  {3.0f, 16'666'667},  {2.0f, 7'000'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s in frames of " + std::to_string(c.frame) + " ns");
+        SetUp();
+        Probe& p = person();
+        h.step();
+        p.reaction_pause_timer = c.seconds;
+        const Nanos end = to_nanos(c.seconds);
+        const Nanos frames = (end + c.frame - 1) / c.frame;  // the first whose end is at or past it
+        for (Nanos f = 1; f < frames; ++f) h.engine().step_ns(c.frame);
+        EXPECT_GT(p.reaction_pause_timer, 0.0f) << "ended a frame early";
+        h.engine().step_ns(c.frame);
+        EXPECT_LE(p.reaction_pause_timer, 0.0f) << "did not end on its frame";
+        const float overshot = p.reaction_pause_timer;
+        EXPECT_NEAR(overshot, to_seconds(end - frames * c.frame), 1e-6);
+        h.engine().step_ns(c.frame);
+        EXPECT_EQ(p.reaction_pause_timer, overshot) << "an ended pause counts on";
+    }
+}
+
 TEST_F(PedestrianTest, ConversationCountdownRunsSecondSoItsWalkingSpeedWins) {
     Probe& p = person({5, 0.2f, 5}, [](Probe& q) {
         q.talk_mode = true;

@@ -352,6 +352,32 @@ TEST(GarageFade, BlackForATenthThenClearsAndHidesTheFrameAfter) {
     EXPECT_FALSE(garage.on("blackout_garage"));
 }
 
+// The black tenth and the clearing after it (1/1.4 s) end on the frames in
+// which whole-nanosecond game time reaches their ends, whatever the frame's
+// length. Adding float frame times, 1/60 s frames held the black a frame too
+// long, and so did 1/40 s frames, whose four frames make exactly a tenth.
+TEST(GarageFade, TheTenthAndTheClearingEndOnTheFramesThatReachTheirEnds) {
+    for (const Nanos frame : {Nanos{16'666'667}, Nanos{7'000'000}, Nanos{33'333'333}, Nanos{25'000'000}}) {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " ns");
+        Garage garage;
+        garage.h.step(3);
+        garage.g->BlackOutDisplay();
+        // The first frame that ends a tenth or more after the call...
+        const Nanos held = (100'000'000 + frame - 1) / frame;
+        // ... clears from then on: the k-th such frame leaves 1 - 1.4 k frame.
+        const Nanos clearing = (10'000'000'000 + 14 * frame - 1) / (14 * frame);
+        Nanos clearing_from = 0, ended_on = 0;
+        for (Nanos f = 1; f <= held + clearing + 3 && ended_on == 0; ++f) {
+            garage.h.engine().step_ns(frame);
+            if (clearing_from == 0 && garage.g->blackout_a < 1.0f) clearing_from = f;
+            if (!garage.g->BlackOutDisplay_action) ended_on = f;
+        }
+        EXPECT_EQ(clearing_from, held);
+        EXPECT_EQ(ended_on, held + clearing - 1);
+        EXPECT_EQ(garage.g->blackout_a, 0.0f);
+    }
+}
+
 TEST(GarageFade, ASecondCallRestartsFromBlack) {
     Garage garage;
     garage.h.step_seconds(0.4);

@@ -319,6 +319,32 @@ TEST(StartGame, TheRefusalCaptionHoldsThenFadesAway) {
     EXPECT_FALSE(m.menu->input_error_text->active_self());
 }
 
+// The caption's tenth and its fade (1/0.6 s) end on the frames in which
+// whole-nanosecond game time reaches their ends, whatever the frame's length.
+// Adding float frame times, 1/60 s frames held it a frame too long, and so
+// did 1/40 s frames, whose four frames make exactly a tenth.
+TEST(StartGame, TheRefusalCaptionsTenthAndFadeEndOnTheFramesThatReachTheirEnds) {
+    for (const Nanos frame : {Nanos{16'666'667}, Nanos{7'000'000}, Nanos{33'333'333}, Nanos{25'000'000}}) {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " ns");
+        Menu m;
+        m.load();
+        m.menu->InputError();
+        // The first frame that ends a tenth or more after the refusal...
+        const Nanos held = (100'000'000 + frame - 1) / frame;
+        // ... fades from then on: the k-th such frame leaves 1 - 0.6 k frame.
+        const Nanos fading = (10'000'000'000 + 6 * frame - 1) / (6 * frame);
+        Nanos fading_from = 0, ended_on = 0;
+        for (Nanos f = 1; f <= held + fading + 3 && ended_on == 0; ++f) {
+            m.h.engine().step_ns(frame);
+            if (fading_from == 0 && m.menu->input_error_text_a < 1.0f) fading_from = f;
+            if (!m.menu->input_error) ended_on = f;
+        }
+        EXPECT_EQ(fading_from, held);
+        EXPECT_EQ(ended_on, held + fading - 1);
+        EXPECT_FALSE(m.menu->input_error_text->active_self());
+    }
+}
+
 TEST(StartGame, ASingleTipClicksButNeverChanges) {
     Menu m;
     m.load();
@@ -372,6 +398,38 @@ TEST(StartGame, IdleCameraDriftsToPointOneThenBackAndRestartsAfterFifty) {
     EXPECT_EQ(m.menu->cam_move_timer, 0.0f);
     m.h.step();
     EXPECT_LT(glm::distance(cam.position(), p1), glm::distance(middle, p1));
+}
+
+// The idle camera turns back at 25 s and starts again at 50 s, each on the
+// frame in which whole-nanosecond game time reaches it, whatever the frame's
+// length. Adding float frame times, 1/60 s frames turned and restarted a
+// frame late.
+TEST(StartGame, IdleCameraTurnsAndRestartsOnTheFramesThatReachTwentyFiveAndFifty) {
+    for (const Nanos frame : {Nanos{16'666'667}, Nanos{7'000'000}, Nanos{33'333'333}}) {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " ns");
+        Menu m;
+        m.load();
+        Transform& cam = m.menu->Main_camera->transform();
+        const glm::vec3 p0 = m.menu->camera_default_point0->transform().position();
+        const glm::vec3 p1 = m.menu->camera_default_point1->transform().position();
+        const glm::vec3 middle = (p0 + p1) * 0.5f;
+        const auto heads_for = [&](glm::vec3 point) {
+            cam.set_position(middle);
+            m.h.engine().step_ns(frame);
+            return glm::distance(cam.position(), point) < glm::distance(middle, point);
+        };
+        m.menu->cam_move_timer = 0.0f;
+        const Nanos turn = (25'000'000'000 + frame - 1) / frame;
+        const Nanos restart = (50'000'000'000 + frame - 1) / frame;
+        for (Nanos f = 1; f < turn - 1; ++f) m.h.engine().step_ns(frame);
+        EXPECT_TRUE(heads_for(p1)) << "the frame before the turn still heads for point 1";
+        EXPECT_TRUE(heads_for(p0)) << "the frame that reaches 25 s heads back to point 0";
+        for (Nanos f = turn + 1; f < restart; ++f) m.h.engine().step_ns(frame);
+        EXPECT_GT(m.menu->cam_move_timer, 49.9f) << "restarted a frame early";
+        m.h.engine().step_ns(frame);
+        EXPECT_EQ(m.menu->cam_move_timer, 0.0f) << "did not restart on the frame that reaches 50 s";
+        EXPECT_TRUE(heads_for(p1)) << "the new cycle heads for point 1 again";
+    }
 }
 
 TEST(StartGame, TheNamePanelHidesTheFigureStandingBehindIt) {

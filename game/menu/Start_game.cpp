@@ -153,8 +153,12 @@ void Start_game::update() {
     }
 
     if (choose_menu_selected) {
+        // The name panel opens right of the chosen figure, where the woman
+        // stands when the man is chosen: she leaves the stage as it opens
+        // over her, rather than show her head and feet round it. The man,
+        // left of the woman, goes out of the picture as the camera glides.
         show(MainCharacter_man, true);
-        show(MainCharacter_woman, true);
+        show(MainCharacter_woman, !choose_man);
         show(UI_main_start, false);
         show(UI_choose_character, false);
         show(UI_choose_character_name, true);

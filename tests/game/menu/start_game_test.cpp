@@ -14,9 +14,11 @@
 #include "content/scenes/scenes.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text_field.hpp"
 #include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/menu/Start_game.hpp"
 #include "game/shared/save_keys.hpp"
@@ -68,20 +70,21 @@ struct StateCase {
     const char* name;
     std::function<void(Menu&)> events;
     bool main_menu, choose_menu, choose_menu_selected;
-    bool main_panel, choice_panel, name_panel, figures;
+    bool main_panel, choice_panel, name_panel;
+    bool man, woman;  // the figures on the stage
 };
 
 TEST(StartGame, EachStateShowsItsPanelsAndNoOther) {
     const std::vector<StateCase> cases = {
-        {"idle", [](Menu&) {}, true, false, false, true, false, false, false},
-        {"new game", [](Menu& m) { m.press("button_newgame"); }, false, true, false, false, true, false, true},
+        {"idle", [](Menu&) {}, true, false, false, true, false, false, false, false},
+        {"new game", [](Menu& m) { m.press("button_newgame"); }, false, true, false, false, true, false, true, true},
         {"chosen",
          [](Menu& m) {
              m.press("button_newgame");
              m.h.step();
              m.press("button_choose_woman");
          },
-         false, false, true, false, false, true, true},
+         false, false, true, false, false, true, true, true},
         {"name refused",
          [](Menu& m) {
              m.press("button_newgame");
@@ -89,7 +92,8 @@ TEST(StartGame, EachStateShowsItsPanelsAndNoOther) {
              m.menu->name_field->set_text("Al");
              m.press("button_name_select");
          },
-         false, false, true, false, false, true, true},
+         // The name panel stands where the woman does: she leaves the stage.
+         false, false, true, false, false, true, true, false},
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,8 +107,8 @@ TEST(StartGame, EachStateShowsItsPanelsAndNoOther) {
         EXPECT_EQ(m.shown("UI_main_start"), c.main_panel);
         EXPECT_EQ(m.shown("UI_choose_character"), c.choice_panel);
         EXPECT_EQ(m.shown("UI_choose_character_name"), c.name_panel);
-        EXPECT_EQ(m.shown("MainCharacter_man"), c.figures);
-        EXPECT_EQ(m.shown("MainCharacter_woman"), c.figures);
+        EXPECT_EQ(m.shown("MainCharacter_man"), c.man);
+        EXPECT_EQ(m.shown("MainCharacter_woman"), c.woman);
         EXPECT_FALSE(m.in_city());
     }
 }
@@ -440,6 +444,53 @@ TEST(StartGame, TheNamePanelHidesTheFigureStandingBehindIt) {
     m.h.step(2);
     ASSERT_TRUE(m.shown("name_panel"));
     EXPECT_EQ(m.h.get("name_panel").get_component<UiImage>()->color.a, 1.0f) << "the other figure shows through";
+}
+
+// Once the camera has glided to the chosen figure, no figure on the stage is
+// partly hidden by the name panel: the other one once showed its head above
+// it and its feet below, most of all on a 4:3 screen.
+TEST(StartGame, NoFigurePeersRoundTheNamePanel) {
+    for (const glm::ivec2 screen : {glm::ivec2{1280, 720}, glm::ivec2{2340, 1080}, glm::ivec2{1280, 960},
+                                    glm::ivec2{2048, 1536}}) {
+        for (const char* choice : {"button_choose_man", "button_choose_woman"}) {
+            SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y << ", " << choice);
+            Menu m;
+            m.h.engine().input().set_screen_size(screen);
+            m.load();
+            m.press("button_newgame");
+            m.press(choice);
+            m.h.step(120);  // the glide takes about a second
+            const auto panel = m.h.scene().system<UiSystem>().screen_rect(m.h.get("name_panel"), screen);
+            ASSERT_TRUE(panel.has_value());
+            const Camera* camera = m.menu->Main_camera->get_component<Camera>();
+            ASSERT_NE(camera, nullptr);
+            const float aspect = static_cast<float>(screen.x) / static_cast<float>(screen.y);
+            const GameObject* chosen =
+                std::string(choice) == "button_choose_man" ? m.menu->MainCharacter_man.get() : m.menu->MainCharacter_woman.get();
+            bool chosen_in_view = false;
+            for (const Handle<GameObject>& figure : {m.menu->MainCharacter_man, m.menu->MainCharacter_woman}) {
+                if (!figure->active()) continue;
+                // The figure's box, from its feet to above its head, on the screen.
+                UiRect box{glm::vec2(1e9f), glm::vec2(-1e9f)};
+                const glm::vec3 feet = figure->transform().position();
+                for (float dx : {-0.35f, 0.35f})
+                    for (float dy : {0.0f, 1.85f})
+                        for (float dz : {-0.2f, 0.2f}) {
+                            const glm::vec3 v = camera->world_to_viewport_point(feet + glm::vec3(dx, dy, dz), aspect);
+                            const glm::vec2 at{v.x * static_cast<float>(screen.x), (1.0f - v.y) * static_cast<float>(screen.y)};
+                            box.min = glm::min(box.min, at);
+                            box.max = glm::max(box.max, at);
+                        }
+                const bool in_view = box.max.x > 0.0f && box.min.x < static_cast<float>(screen.x);
+                if (!in_view) continue;
+                if (figure.get() == chosen) chosen_in_view = true;
+                const bool under_panel = box.max.x > panel->min.x && box.min.x < panel->max.x;
+                EXPECT_FALSE(under_panel) << figure->name() << " spans x " << box.min.x << " to " << box.max.x
+                                          << ", the panel " << panel->min.x << " to " << panel->max.x;
+            }
+            EXPECT_TRUE(chosen_in_view) << "the chosen figure stands in view beside the panel";
+        }
+    }
 }
 
 TEST(StartGame, ContinueWithoutASaveDoesNothingNotEvenAClick) {

@@ -1,5 +1,6 @@
 #include "content/economy/city_houses.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -26,6 +27,7 @@
 #include "engine/ui/icons.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_builders.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_text.hpp"
 #include "game/economy/house_sale.hpp"
@@ -73,15 +75,44 @@ std::shared_ptr<Material> glowing(float alpha = 1.0f) {
 
 // The speaker's panel, on the left of the screen between the minimap's
 // caption and the stick: never over the controls, the counters or the hints.
+// The dialogue panel at its tallest, its top edge up from the screen's
+// middle, and the line's insets in it: left, top, right, bottom.
+constexpr glm::vec2 kDialogSize{700.0f, 250.0f};
+constexpr float kDialogTop = 14.0f + kDialogSize.y * 0.5f;
+constexpr glm::vec4 kLineInset{100.0f, 20.0f, 22.0f, 18.0f};
+
 struct Dialog {
     GameObject* panel = nullptr;
     UiText* line = nullptr;
 };
+// The dialogue panel is as tall as its line: the long offers fill it, and a
+// short goodbye after a purchase gets a short panel, not a mostly empty one.
+// Its top stays put; it is measured again only when the line changes.
+class DialogFitsItsLine : public Component {
+public:
+    static constexpr float kLineWidth = kDialogSize.x - kLineInset.x - kLineInset.z;
+    static constexpr float kShortest = 104.0f;  // the icon and its margins
+
+    RectTransform* panel = nullptr;
+    UiText* line = nullptr;
+
+    void late_update() override {
+        if (!panel || !line || line->text == fitted_) return;
+        fitted_ = line->text;
+        const TextLayout* laid = scene().system<UiSystem>().layout_text(*line, {kLineWidth, 10000.0f}, 1.0f);
+        const float lines = laid ? laid->block.height() : 0.0f;
+        panel->size_delta.y = std::clamp(lines + kLineInset.y + kLineInset.w, kShortest, kDialogSize.y);
+    }
+
+private:
+    std::string fitted_;
+};
+
 Dialog make_dialog(Scene& scene, GameObject& layer, const char* name, IconKind icon_kind) {
     UiImage& panel = make_image(scene, name, layer, ui_colors::panel, 26.0f);
     panel.raycast_target = false;
-    panel.game_object().get_component<RectTransform>()->place(anchors::left, {0.0f, 0.5f}, {130.0f, 14.0f},
-                                                             {700.0f, 250.0f});
+    RectTransform& frame = *panel.game_object().get_component<RectTransform>();
+    frame.place(anchors::left, {0.0f, 1.0f}, {130.0f, kDialogTop}, kDialogSize);
     UiImage& picture = make_image(scene, "icon", panel.game_object(), ui_colors::accent);
     picture.set_icon(icon_kind, 128);
     picture.raycast_target = false;
@@ -93,7 +124,11 @@ Dialog make_dialog(Scene& scene, GameObject& layer, const char* name, IconKind i
     line.best_fit = true;
     line.min_size = 28;
     line.max_size = 32;
-    line.game_object().get_component<RectTransform>()->stretch({0, 0}, {1, 1}, {100.0f, 18.0f}, {22.0f, 20.0f});
+    line.game_object().get_component<RectTransform>()->stretch({0, 0}, {1, 1}, {kLineInset.x, kLineInset.w},
+                                                               {kLineInset.z, kLineInset.y});
+    DialogFitsItsLine& fit = panel.game_object().add_component<DialogFitsItsLine>();
+    fit.panel = &frame;
+    fit.line = &line;
     panel.game_object().set_active(false);
     return {&panel.game_object(), &line};
 }

@@ -136,6 +136,66 @@ TEST(CityProperty, ANewGameMeetsTheRealtorAndBuysTheApartmentWithTheScenesButton
     EXPECT_NE(any_named(s, "house_sale_01"), nullptr);
 }
 
+// The realtor's and the sellers' panels are as tall as their lines: the
+// goodbye after a purchase once sat in a panel made for the long offers.
+TEST(CityProperty, TheSpeakersPanelsHoldTheirLinesWithNoEmptyBandBelow) {
+    for (const char* language : {"en", "ru"}) {
+        for (const glm::ivec2 screen : {glm::ivec2{1280, 720}, glm::ivec2{2340, 1080}, glm::ivec2{1280, 960}}) {
+            SCOPED_TRACE(::testing::Message() << language << ", " << screen.x << "x" << screen.y);
+            Harness h;
+            h.engine().input().set_screen_size(screen);
+            write(h.prefs(), keys::sexual_character, 2);
+            h.prefs().set_string("playername_save", "Alexandra");
+            h.prefs().set_float("language", std::string(language) == "ru" ? 1.0f : 0.0f);
+            write(h.prefs(), keys::moneys_save, 7000);
+            h.load_scene(scene_numbers::city);
+            h.step_seconds(0.5);
+            Scene& s = h.scene();
+            GameObject& player = *s.find_with_tag("Player");
+            auto stand_in_front_of = [&](GameObject& o, float metres) {
+                player.transform().set_position(o.transform().position() + o.transform().forward() * metres +
+                                                glm::vec3(0.0f, 0.1f, 0.0f));
+                h.step_seconds(1.0);
+            };
+            // Each shown speaker's panel: its line fits, and under the last
+            // line there is less than a line's height to spare.
+            auto expect_snug = [&](const char* moment, const char* panel_name) {
+                SCOPED_TRACE(moment);
+                UiDrawList list;
+                s.system<UiSystem>().build_draw_list(list, screen);
+                int shown = 0;
+                for (GameObject* panel : all_named(s, panel_name)) {
+                    if (!panel->active()) continue;
+                    ++shown;
+                    const GameObject& line = *panel->child("line");
+                    const UiText& text = *line.get_component<UiText>();
+                    ASSERT_TRUE(text.has_layout());
+                    const TextLayout& laid = text.cached_layout().layout;
+                    EXPECT_TRUE(laid.fits) << text.text;
+                    const float box = s.system<UiSystem>().screen_rect(line, screen)->height();
+                    const float line_height = laid.block.height() / static_cast<float>(laid.line_count());
+                    EXPECT_LT(box - laid.block.height(), line_height)
+                        << "\"" << text.text << "\" in " << laid.line_count() << " lines of " << line_height
+                        << " px, in a box " << box << " px tall";
+                }
+                EXPECT_EQ(shown, 1) << panel_name;
+            };
+            stand_in_front_of(h.get("Realtor"), 1.6f);
+            expect_snug("the realtor's greeting", "UI_realtor_dialog");
+            h.get("button_realtor_answer").get_component<Button>()->click();
+            h.step_seconds(1.0);
+            GameObject& apartment = h.get("house_sale_02");
+            stand_in_front_of(apartment, 0.0f);
+            expect_snug("the seller's offer", "UI_dealer_dialog");
+            for (GameObject* b : all_named(s, "button_buy_house"))
+                if (b->active()) b->get_component<Button>()->click();
+            h.step_seconds(1.0);
+            ASSERT_TRUE(is_set(h.prefs(), keys::purchased_house2_save));
+            expect_snug("the seller's goodbye", "UI_dealer_dialog");
+        }
+    }
+}
+
 // The speakers' panels (the realtor, the sellers, the rating terminal's host) come up
 // only with words in them: no empty panel with just its icon, with or without a
 // character chosen, in the first seconds or standing right in front of them.

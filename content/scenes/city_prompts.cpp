@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/text/text_catalogue.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_builders.hpp"
 #include "engine/ui/ui_image.hpp"
@@ -32,6 +33,8 @@ void fill_texts(UIGame_promt& p, const TextCatalogue& texts) {
          "prompts.houses_for_sale.body");
     both(p.prompt_lostmycar_ru_name, p.prompt_lostmycar_en_name, "prompts.lostmycar.title");
     both(p.prompt_lostmycar_ru_content, p.prompt_lostmycar_en_content, "prompts.lostmycar.body");
+    both(p.prompt_noexit_ru_name, p.prompt_noexit_en_name, "prompts.noexit.title");
+    both(p.prompt_noexit_ru_content, p.prompt_noexit_en_content, "prompts.noexit.body");
     both(p.prompt_purchasedhouse_ru_name, p.prompt_purchasedhouse_en_name, "prompts.purchased.title");
     both(p.prompt_purchasedhouse1_ru_content, p.prompt_purchasedhouse1_en_content, "prompts.purchased.house1");
     both(p.prompt_purchasedhouse2_ru_content, p.prompt_purchasedhouse2_en_content, "prompts.purchased.house2");
@@ -51,12 +54,24 @@ void add_trigger(Scene& scene, const char* name, int number, glm::vec3 center, f
 // narrower one (16:10, 4:3) that gap is too small for its lines, so the panel
 // goes below the counters, right of the street caption, ending at the garage
 // button's right edge and above the door buttons, with a smaller type.
-// Moved only when the shape changes (a window resized, a phone turned).
+// While the player drives, the speedometer stands in that gap and the
+// driving buttons below it, so the panel goes under the street caption on
+// the left, above the steering, on any screen.
+// Lowered there, a hint covers the end of a long street caption: the caption
+// steps aside while the hint is up, as it does for the rating terminal.
+// On the narrower screens the find-car button, under the garage button on
+// the wide ones, stands left of it instead, clear of the lowered panel.
+// Moved only when the shape or the view changes (a window resized, a phone
+// turned, into or out of the car).
 class PromptWindowPlace : public Component {
 public:
     RectTransform* window = nullptr;
     UiText* title = nullptr;
     UiText* body = nullptr;
+    RectTransform* find_car = nullptr;
+    Handle<GameObject> car_camera;
+    Handle<UiImage> location;
+    Handle<UiText> location_text;
 
     // Reference pixels across the top between the counters and the buttons
     // below which the panel moves down. The HUD matches the screen's height
@@ -70,40 +85,72 @@ public:
     void late_update() override {
         const glm::ivec2 screen = input().screen_size();
         if (!window || !title || !body || screen.x <= 0 || screen.y <= 0) return;
+        const bool driving = car_camera && car_camera->active();
         const bool wide = top_row_fits(screen);
-        if (placed_ && wide == wide_) return;
+        const Place place = driving ? Place::driving : wide ? Place::top_row : Place::below_counters;
+        const bool over_caption = place == Place::below_counters && window->game_object().active();
+        if (over_caption != over_caption_) {
+            over_caption_ = over_caption;
+            if (location) location->set_enabled(!over_caption);
+            if (location_text) location_text->set_enabled(!over_caption);
+        }
+        if (placed_ && place == place_ && wide == wide_) return;
         placed_ = true;
+        place_ = place;
         wide_ = wide;
+        if (find_car) find_car->anchored_position = wide ? glm::vec2(-270.0f, -190.0f) : glm::vec2(-420.0f, -36.0f);
         RectTransform& t = *title->game_object().get_component<RectTransform>();
         RectTransform& b = *body->game_object().get_component<RectTransform>();
-        if (wide) {
-            window->set_offset_min({860.0f, -270.0f});
-            window->set_offset_max({-340.0f, -36.0f});
-            title->font_size = 38;
-            t.stretch({0, 1}, {1, 1}, {44, -78}, {28, 18});
-            body->min_size = 28;
-            body->max_size = 32;
-            b.stretch({0, 0}, {1, 1}, {44, 14}, {28, 82});
-        } else {
-            window->set_offset_min({560.0f, -410.0f});
-            window->set_offset_max({-141.0f, -225.0f});
-            title->font_size = 32;
-            t.stretch({0, 1}, {1, 1}, {40, -60}, {32, 12});
-            body->min_size = 22;
-            body->max_size = 28;
-            b.stretch({0, 0}, {1, 1}, {40, 12}, {32, 64});
+        switch (place) {
+            case Place::top_row:
+                window->anchor_min = {0.0f, 1.0f};
+                window->anchor_max = {1.0f, 1.0f};
+                window->set_offset_min({860.0f, -270.0f});
+                window->set_offset_max({-340.0f, -36.0f});
+                title->font_size = 38;
+                t.stretch({0, 1}, {1, 1}, {44, -78}, {28, 18});
+                body->min_size = 28;
+                body->max_size = 32;
+                b.stretch({0, 0}, {1, 1}, {44, 14}, {28, 82});
+                break;
+            case Place::below_counters:
+                window->anchor_min = {0.0f, 1.0f};
+                window->anchor_max = {1.0f, 1.0f};
+                window->set_offset_min({560.0f, -410.0f});
+                window->set_offset_max({-141.0f, -225.0f});
+                title->font_size = 32;
+                t.stretch({0, 1}, {1, 1}, {40, -60}, {32, 12});
+                body->min_size = 22;
+                body->max_size = 28;
+                b.stretch({0, 0}, {1, 1}, {40, 12}, {32, 64});
+                break;
+            case Place::driving:
+                // From under the street caption down to above the steering, left of the car.
+                window->anchor_min = {0.0f, 1.0f};
+                window->anchor_max = {0.0f, 1.0f};
+                window->set_offset_min({120.0f, -650.0f});
+                window->set_offset_max({760.0f, -408.0f});
+                title->font_size = 34;
+                t.stretch({0, 1}, {1, 1}, {44, -70}, {28, 18});
+                body->min_size = 28;
+                body->max_size = 30;
+                b.stretch({0, 0}, {1, 1}, {44, 14}, {28, 74});
+                break;
         }
     }
 
 private:
+    enum class Place { top_row, below_counters, driving };
     bool placed_ = false;
     bool wide_ = true;
+    bool over_caption_ = false;
+    Place place_ = Place::top_row;
 };
 
 }  // namespace
 
 UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& garage_controller,
-                               const CityPromptPlaces& places) {
+                               const CityPromptPlaces& places, GameObject* car_camera) {
     RectTransform& holder = make_rect(scene, "UIGame_promt", *hud.layer);
     holder.stretch();
     UIGame_promt& prompt = holder.game_object().add_component<UIGame_promt>();
@@ -145,6 +192,10 @@ UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& gar
     place.window = &w;
     place.title = &title;
     place.body = &body;
+    place.car_camera = car_camera;
+    place.location = hud.location_backing;
+    place.location_text = hud.location_text;
+    if (hud.find_car_button) place.find_car = hud.find_car_button->game_object().get_component<RectTransform>();
 
     prompt.garage_controller = &garage_controller;
     prompt.prompt_window = &window.game_object();

@@ -17,7 +17,9 @@ struct CityPromptPlaces {
     float car_heading_deg = 90.0f;
 };
 
+// `car_camera`, when given, is active while the player drives: the hint then
+// moves clear of the speedometer and the driving buttons.
 UIGame_promt& add_city_prompts(Scene& scene, const CityHud& hud, GameObject& garage_controller,
-                               const CityPromptPlaces& places = {});
+                               const CityPromptPlaces& places = {}, GameObject* car_camera = nullptr);
 
 }  // namespace talmesa

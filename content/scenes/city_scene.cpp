@@ -161,7 +161,7 @@ void build_city_scene(Scene& scene) {
         prompt_places.car_start = layout->car_start.position;
         prompt_places.car_heading_deg = layout->car_start.heading_deg;
     }
-    add_city_prompts(scene, hud, garage_object, prompt_places);
+    add_city_prompts(scene, hud, garage_object, prompt_places, &car_camera);
     add_city_houses(scene, layout.get(), hud, camera, *hud.minimap_camera);
     add_rating_terminal_spawn(scene, layout.get());
     add_city_drops(scene);

@@ -2,8 +2,11 @@
 
 #include "engine/core/game_object.hpp"
 #include "game/control/GameControl.hpp"
+#include "game/prompts/UIGame_promt.hpp"
 #include "game/shared/names.hpp"
+#include "kits/vehicle/car_controller.hpp"
 #include "kits/vehicle/car_names.hpp"
+#include "kits/vehicle/driving_display.hpp"
 
 namespace talmesa {
 
@@ -22,15 +25,24 @@ void Car_noexit_collider_controll::start() {
     // Every zone starts before the first physics step of its scene.
     inside_ = 0;
     holds_ = false;
+    hinted_ = false;
     outcat_possible = true;
 }
 
-void Car_noexit_collider_controll::hold() {
+void Car_noexit_collider_controll::hold(const GameObject& car) {
     if (!holds_) {
         holds_ = true;
         ++inside_;
     }
     outcat_possible = false;
+    // Slow enough that the way out would be offered anywhere else: say why it is not.
+    const CarController* controller = car.get_component<CarController>();
+    if (!hinted_ && controller && controller->speed() < DrivingDisplay::kGetOutBelowKmh) {
+        hinted_ = true;
+        UIGame_promt::prompt_nomber = UIGame_promt::kNoExit;
+        UIGame_promt::prompt_active = true;
+        UIGame_promt::prompt_stopactive = true;
+    }
 }
 
 void Car_noexit_collider_controll::release() {
@@ -38,6 +50,11 @@ void Car_noexit_collider_controll::release() {
     holds_ = false;
     if (inside_ > 0) --inside_;
     outcat_possible = inside_ == 0;
+    if (inside_ == 0 && hinted_) {
+        hinted_ = false;
+        // Out of the zones the hint no longer holds: drop it, unless another has taken its place.
+        if (UIGame_promt::prompt_nomber == UIGame_promt::kNoExit) UIGame_promt::prompt_stopactive = true;
+    }
 }
 
 void Car_noexit_collider_controll::on_trigger_enter(GameObject& other) { on_trigger_stay(other); }
@@ -46,9 +63,10 @@ void Car_noexit_collider_controll::on_trigger_enter(GameObject& other) { on_trig
 // this says otherwise; getting out (the car parked in here) lets it go.
 void Car_noexit_collider_controll::on_trigger_stay(GameObject& other) {
     bool driven = false;
-    if (!drivable_car(other, &driven)) return;
+    GameObject* car = drivable_car(other, &driven);
+    if (!car) return;
     if (driven)
-        hold();
+        hold(*car);
     else
         release();
 }

@@ -6,6 +6,10 @@
 // passers-by and the parked car going in and out change nothing; getting in
 // inside a zone closes the way out again at the next physics step; and a car
 // in two zones at once is let out only when it has left both.
+//
+// Where the car would offer the way out but a zone withholds it (slowed to
+// a stop on a clearway), the zone says why with a hint, once each time the
+// car comes into the zones; the hint goes when the car leaves them.
 #include "engine/core/component.hpp"
 
 namespace talmesa {
@@ -27,10 +31,12 @@ public:
 private:
     // The car `other` belongs to, if it is one that can be driven, and whether it is driven now.
     static GameObject* drivable_car(GameObject& other, bool* driven);
-    void hold();
+    void hold(const GameObject& car);
     void release();
 
     static inline int inside_ = 0;
+    // The hint was raised since the car last came into the zones.
+    static inline bool hinted_ = false;
     bool holds_ = false;
 };
 

@@ -93,6 +93,10 @@ void UIGame_promt::ChoosePrompt() {
             name = pick(prompt_lostmycar_ru_name, prompt_lostmycar_en_name);
             content = pick(prompt_lostmycar_ru_content, prompt_lostmycar_en_content);
             break;
+        case kNoExit:
+            name = pick(prompt_noexit_ru_name, prompt_noexit_en_name);
+            content = pick(prompt_noexit_ru_content, prompt_noexit_en_content);
+            break;
         default:
             return;
     }

@@ -21,7 +21,7 @@ public:
     static inline bool prompt_active = false;
     // Drop the hint on screen and any hint about to be shown.
     static inline bool prompt_stopactive = false;
-    // Which hint, 0 to 6.
+    // Which hint, 0 to 7.
     static inline std::int32_t prompt_nomber = 0;
 
     // The hints by number.
@@ -32,6 +32,8 @@ public:
     static constexpr std::int32_t kPurchasedHouse2 = 4;
     static constexpr std::int32_t kPurchasedHouse3 = 5;
     static constexpr std::int32_t kLostMyCar = 6;
+    // Why the car cannot be left here (a clearway), raised by the zone itself.
+    static constexpr std::int32_t kNoExit = 7;
 
     static constexpr double kShowDelaySeconds = 1.0;
     static constexpr double kOnScreenSeconds = 10.0;
@@ -50,6 +52,8 @@ public:
     std::string prompt_sentence_buy_house_ru_content, prompt_sentence_buy_house_en_content;
     std::string prompt_lostmycar_ru_name, prompt_lostmycar_en_name;
     std::string prompt_lostmycar_ru_content, prompt_lostmycar_en_content;
+    std::string prompt_noexit_ru_name, prompt_noexit_en_name;
+    std::string prompt_noexit_ru_content, prompt_noexit_en_content;
     // One title for the three purchase hints, a body each.
     std::string prompt_purchasedhouse_ru_name, prompt_purchasedhouse_en_name;
     std::string prompt_purchasedhouse1_ru_content, prompt_purchasedhouse1_en_content;

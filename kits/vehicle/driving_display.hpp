@@ -42,7 +42,9 @@ public:
     float bar_full_width = 320.0f;
 
     Handle<GameObject> get_out_button;
-    float get_out_below_kmh = 20.0f;
+    // Slower than this the car offers the way out (where leaving it is allowed).
+    static constexpr float kGetOutBelowKmh = 20.0f;
+    float get_out_below_kmh = kGetOutBelowKmh;
     // Found on the car by name when not given.
     Handle<GameObject> door_no_ext_collision;
 

@@ -175,44 +175,49 @@ TEST(CityHud, TheMapCornerComesBackAfterTheRatingTerminal) {
 // of everything shown at the car's door, where the door buttons come up under
 // it. On a 4:3 screen the gap along the top between the counters and the
 // garage button is a quarter of a 16:9 one's, so there it moves down.
+// At the door, far from the car (the find-car button up, which the lost-car
+// hint points at) and driving (the clearway's hint, beside the speedometer
+// and the driving buttons).
 TEST(CityHud, TheHintPanelHasRoomAndKeepsClearAtAnyScreenSize) {
     const glm::ivec2 screens[] = {{1280, 720}, {1920, 1080}, {2340, 1080}, {1280, 800}, {1280, 960}, {2048, 1536}};
-    Harness h;
-    h.load_scene(scene_numbers::city);
-    h.step_seconds(1.0);
-    const Moment& at_door = *std::find_if(std::begin(kMoments), std::end(kMoments), [](const Moment& m) {
-        return std::string_view(m.name) == "at_the_drivers_door";
-    });
-    ASSERT_TRUE(at_door.reach(h));
-    // Hidden until a hint comes up: shown here as a hint would show it.
-    GameObject* hidden = nullptr;
-    for (GameObject* child : h.get("UIGame_promt").children())
-        if (child->name() == "prompt_window") hidden = child;
-    ASSERT_NE(hidden, nullptr);
-    GameObject& window = *hidden;
-    window.set_active(true);
-    std::vector<GameObject*> shown;
-    collect_widgets(h.get("UI_game"), shown);
-    for (const char* panel : {"Money", "GoldParts", "Minimap", "Location", "speedometer"})
-        if (GameObject* o = h.find(panel); o && drawn(*o)) shown.push_back(o);
-    UiSystem& ui = h.scene().system<UiSystem>();
-    for (const glm::ivec2 screen : screens) {
-        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
-        h.engine().input().set_screen_size(screen);
-        h.step();
-        const auto w = ui.screen_rect(window, screen);
-        ASSERT_TRUE(w.has_value());
-        // In reference pixels (the city's screen matches a height of 1080).
-        const float per_ref = static_cast<float>(screen.y) / 1080.0f;
-        EXPECT_GE((w->max.x - w->min.x) / per_ref, 600.0f) << "too narrow for its lines";
-        EXPECT_GE((w->max.y - w->min.y) / per_ref, 180.0f) << "too low for its lines";
-        EXPECT_GE(w->min.x, 0.0f);
-        EXPECT_LE(w->max.x, static_cast<float>(screen.x));
-        for (GameObject* o : shown) {
-            if (o == &window) continue;
-            const auto r = ui.screen_rect(*o, screen);
-            ASSERT_TRUE(r.has_value()) << o->name();
-            EXPECT_FALSE(overlaps(*w, *r)) << "the hint panel covers " << o->name();
+    for (const char* moment : {"at_the_drivers_door", "far_from_the_car", "driving_by_touch"}) {
+        SCOPED_TRACE(moment);
+        Harness h;
+        h.load_scene(scene_numbers::city);
+        h.step_seconds(1.0);
+        const Moment& m = *std::find_if(std::begin(kMoments), std::end(kMoments),
+                                        [&](const Moment& k) { return std::string_view(k.name) == moment; });
+        ASSERT_TRUE(m.reach(h));
+        // Hidden until a hint comes up: shown here as a hint would show it.
+        GameObject* hidden = nullptr;
+        for (GameObject* child : h.get("UIGame_promt").children())
+            if (child->name() == "prompt_window") hidden = child;
+        ASSERT_NE(hidden, nullptr);
+        GameObject& window = *hidden;
+        window.set_active(true);
+        std::vector<GameObject*> shown;
+        collect_widgets(h.get("UI_game"), shown);
+        for (const char* panel : {"Money", "GoldParts", "Minimap", "Location", "speedometer"})
+            if (GameObject* o = h.find(panel); o && drawn(*o)) shown.push_back(o);
+        UiSystem& ui = h.scene().system<UiSystem>();
+        for (const glm::ivec2 screen : screens) {
+            SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+            h.engine().input().set_screen_size(screen);
+            h.step();
+            const auto w = ui.screen_rect(window, screen);
+            ASSERT_TRUE(w.has_value());
+            // In reference pixels (the city's screen matches a height of 1080).
+            const float per_ref = static_cast<float>(screen.y) / 1080.0f;
+            EXPECT_GE((w->max.x - w->min.x) / per_ref, 600.0f) << "too narrow for its lines";
+            EXPECT_GE((w->max.y - w->min.y) / per_ref, 180.0f) << "too low for its lines";
+            EXPECT_GE(w->min.x, 0.0f);
+            EXPECT_LE(w->max.x, static_cast<float>(screen.x));
+            for (GameObject* o : shown) {
+                if (o == &window || !drawn(*o)) continue;  // stepped aside for the hint
+                const auto r = ui.screen_rect(*o, screen);
+                ASSERT_TRUE(r.has_value()) << o->name();
+                EXPECT_FALSE(overlaps(*w, *r)) << "the hint panel covers " << o->name();
+            }
         }
     }
 }
@@ -263,6 +268,7 @@ const Moment kWordedMoments[] = {
     {"the houses hint", [](Harness& h) { return show_hint(h, UIGame_promt::kSentenceBuyHouse); }},
     {"the first home's hint", [](Harness& h) { return show_hint(h, UIGame_promt::kPurchasedHouse1); }},
     {"the lost car hint", [](Harness& h) { return show_hint(h, UIGame_promt::kLostMyCar); }},
+    {"the clearway hint", [](Harness& h) { return show_hint(h, UIGame_promt::kNoExit); }},
     {"the realtor's greeting", [](Harness& h) { return in_front_of(h, "Realtor", 2.0f); }},
     {"at the driver's door", [](Harness& h) { return stand_at(h, "HandleTrigger") && h.find("button_get_in"); }},
     {"at the bonnet",

@@ -261,6 +261,7 @@ TEST(CityProperty, EveryHintRaisedInTheCityComesUpWithItsOwnTextInBothLanguages)
         {4, "A home of your own!", "Свой дом!"},
         {5, "A home of your own!", "Свой дом!"},
         {6, "Where is your car?", "Где твоя машина?"},
+        {7, "No stopping here", "Здесь не остановиться"},
     };
     for (const float language : {0.0f, 1.0f}) {
         Harness h;

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/ui/ui_text.hpp"
 #include "game/control/Car_noexit_collider_controll.hpp"
 #include "game/control/GameControl.hpp"
 #include "game/prompts/UIGame_promt.hpp"
@@ -307,6 +308,11 @@ TEST(CityZones, NoGettingOutOnTheClearwayAndOutAgainBeyondIt) {
     h.step_seconds(1.5);
     EXPECT_FALSE(Car_noexit_collider_controll::outcat_possible);
     EXPECT_FALSE(get_out->active_self()) << "at rest, but on the clearway";
+    // A hint says why, where the button would have been offered.
+    GameObject& hint = h.get("prompt_window");
+    const auto hint_title = [&] { return hint.find_descendant("prompt_name")->get_component<UiText>()->text; };
+    EXPECT_TRUE(hint.active()) << "the hint comes up a second after the stop";
+    EXPECT_EQ(hint_title(), "No stopping here");
     h.step_seconds(2.0);
     press_f();
     EXPECT_TRUE(entry->seated()) << "F does not get out there either";
@@ -315,6 +321,14 @@ TEST(CityZones, NoGettingOutOnTheClearwayAndOutAgainBeyondIt) {
     h.step_seconds(1.5);
     EXPECT_TRUE(Car_noexit_collider_controll::outcat_possible);
     EXPECT_TRUE(get_out->active_self());
+    EXPECT_FALSE(hint.active()) << "the hint goes with the clearway";
+    // Back on the clearway: said again, once.
+    car->transform().set_position({clearway.center.x, 20.3f, clearway.center.y - 1.75f});
+    h.step_seconds(1.5);
+    EXPECT_TRUE(hint.active());
+    EXPECT_EQ(hint_title(), "No stopping here");
+    car->transform().set_position({clearway.center.x + clearway.length, 20.3f, clearway.center.y - 1.75f});
+    h.step_seconds(1.5);
     press_f();
     EXPECT_FALSE(entry->seated());
 }

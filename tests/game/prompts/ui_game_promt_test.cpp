@@ -36,6 +36,8 @@ void fill_texts(UIGame_promt& p) {
     both(p.prompt_purchasedhouse3_ru_content, p.prompt_purchasedhouse3_en_content, "body 5");
     both(p.prompt_lostmycar_ru_name, p.prompt_lostmycar_en_name, "title 6");
     both(p.prompt_lostmycar_ru_content, p.prompt_lostmycar_en_content, "body 6");
+    both(p.prompt_noexit_ru_name, p.prompt_noexit_en_name, "title 7");
+    both(p.prompt_noexit_ru_content, p.prompt_noexit_en_content, "body 7");
 }
 
 struct Panel {
@@ -108,7 +110,7 @@ TEST(UIGamePromt, EachNumberShowsItsOwnTextsInThePlayersLanguage) {
     const Case cases[] = {
         {0, "title 0", "body 0"},     {1, "title 1", "body 1"},     {2, "title 2", "body 2"},
         {3, "title house", "body 3"}, {4, "title house", "body 4"}, {5, "title house", "body 5"},
-        {6, "title 6", "body 6"},
+        {6, "title 6", "body 6"},     {7, "title 7", "body 7"},
     };
     for (const float language : {0.0f, 1.0f}) {
         Panel p(language);
@@ -126,7 +128,7 @@ TEST(UIGamePromt, ANumberWithNoHintLeavesTheTextsAsTheyWere) {
     Panel p;
     p.title->set_text("before");
     p.body->set_text("before body");
-    for (const int number : {-1, 7, 100}) {
+    for (const int number : {-1, 8, 100}) {
         Panel::raise(number, true);
         p.h.step_seconds(1.1);
         EXPECT_TRUE(p.shown()) << number;

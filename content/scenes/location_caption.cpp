@@ -60,11 +60,20 @@ LocationCaption::Place LocationCaption::place_at(const CityLayout& layout, glm::
             place.street = e.name;
         }
     }
-    for (const District& d : layout.districts)
-        if (d.area.contains(p)) {
+    // A district is the box round its blocks, so the boxes of districts that
+    // wrap round others (the green belt round the whole city, the residential
+    // quarter round the park) hold those too: the smallest box that holds the
+    // point is the district it is in.
+    float smallest = 0.0f;
+    for (const District& d : layout.districts) {
+        if (!d.area.contains(p)) continue;
+        const glm::vec2 size = d.area.size();
+        const float area = size.x * size.y;
+        if (place.district.empty() || area < smallest) {
             place.district = d.name;
-            break;
+            smallest = area;
         }
+    }
     return place;
 }
 

@@ -133,6 +133,35 @@ TEST(CityScene, TheCaptionNamesTheStreetAndDistrictInEitherLanguage) {
     EXPECT_EQ(district_text_id("green belt"), "places.district.green_belt");
 }
 
+// The green belt wraps round the whole city and the residential quarter round
+// the park and uptown: each is named where it is, not the one that wraps it.
+TEST(CityScene, TheCaptionNamesTheDistrictThePlayerIsIn) {
+    Harness h;
+    auto layout = shared_city_layout(h.log());
+    ASSERT_TRUE(layout);
+    struct Case {
+        const char* where;
+        glm::vec2 at;
+        std::string_view district;
+    };
+    const Case cases[] = {
+        {"by the fountain", {1069.1f, 1191.2f}, "park"},
+        {"among the western houses", {750.0f, 900.0f}, "residential"},
+        {"at the apartment blocks by the start", {970.0f, 1090.0f}, "residential"},
+        {"in the northern row of houses", {1200.0f, 1300.0f}, "residential"},
+        {"uptown", {1250.0f, 1190.0f}, "uptown"},
+        {"in a seaside block", {1100.0f, 700.0f}, "seaside"},
+        {"downtown", {1200.0f, 900.0f}, "downtown"},
+        {"in the east", {1420.0f, 1000.0f}, "east"},
+        {"on the western verge", {700.0f, 1000.0f}, "green belt"},
+        {"on the northern verge", {1000.0f, 1355.0f}, "green belt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(LocationCaption::place_at(*layout, {c.at.x, 20.2f, c.at.y}).district, c.district);
+    }
+}
+
 }  // namespace
 }  // namespace talmesa
 

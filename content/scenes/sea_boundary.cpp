@@ -28,6 +28,8 @@ constexpr float kRampWidth = 6.0f;
 constexpr float kRampThickness = 0.4f;
 constexpr float kIntoWater = 0.8f;  // the invisible wall's face, past the waterline
 constexpr float kWaterWallThickness = 1.0f;
+constexpr float kEdgeWallThickness = 2.0f;
+constexpr float kEdgeWallHeight = 12.0f;  // above the pavement: no jump or bump clears it
 
 // The shore's axis as the city geometry lays it: s grows seaward along one
 // world axis, `across` is the other.
@@ -109,6 +111,26 @@ SeaBoundaryPlan plan_sea_boundary(const CityLayout& layout) {
                                                top - bottom, kWaterWallThickness, f.seaward()));
     }
 
+    // The land sides: the side facing away from the sea and the two that run
+    // down to it, their inner faces on the bounds, so a place the world
+    // controller counts as inside the city is still reachable right up to them.
+    {
+        const int a = f.across();
+        const Rect2& b = layout.bounds;
+        const float s_far = f.s_min(b);                                  // the side away from the sea
+        const float s_near = s_water + kIntoWater + kWaterWallThickness;  // the water wall's far face
+        const float bottom = layout.sea.floor_y - 0.5f, top = promenade_y + kEdgeWallHeight;
+        const float y = (bottom + top) * 0.5f, height = top - bottom, t = kEdgeWallThickness;
+        const float a0 = b.min[a], a1 = b.max[a];
+        // Each box's thickness axis completes a right-handed frame with its length and up.
+        const glm::vec3 up{0.0f, 1.0f, 0.0f};
+        plan.edge_walls.push_back(upright_box(f.point(s_far - t * 0.5f, (a0 + a1) * 0.5f, y), f.along(),
+                                              a1 - a0 + 2.0f * t, height, t, glm::cross(f.along(), up)));
+        for (const float side : {a0 - t * 0.5f, a1 + t * 0.5f})
+            plan.edge_walls.push_back(upright_box(f.point((s_far - t + s_near) * 0.5f, side, y), f.seaward(),
+                                                  s_near - s_far + t, height, t, glm::cross(f.seaward(), up)));
+    }
+
     // The promenade's bollards along the top of the sea wall carry the rails.
     std::vector<glm::vec3> posts;
     for (const PropPlacement& p : layout.props)
@@ -169,6 +191,7 @@ void add_sea_boundary(Scene& scene, GameObject& parent, const CityLayout& layout
     for (const auto& b : plan.railings) solid("SeaRailing", b, city_layers::props);
     for (const auto& b : plan.ramps) solid("SeaRamp", b, city_layers::ground);
     for (const auto& b : plan.water_walls) solid("SeaWaterWall", b, kSeaBoundaryLayer);
+    for (const auto& b : plan.edge_walls) solid("CityEdgeWall", b, kSeaBoundaryLayer);
 
     // The rails: two bars along each run, through the bollards; the ramps in the promenade's stone.
     MeshData mesh;

@@ -1,8 +1,10 @@
 #pragma once
-// Where the city meets the sea. A railing runs along the top of the sea wall
-// between the promenade's bollards, with ramps down to the sand every so
-// often; on the beach an invisible wall stands a step into the water, so
-// nobody walks or drives down the seabed. What still gets out is brought
+// Where the city meets the sea and the country. A railing runs along the top
+// of the sea wall between the promenade's bollards, with ramps down to the
+// sand every so often; on the beach an invisible wall stands a step into the
+// water, so nobody walks or drives down the seabed, and invisible walls stand
+// just outside the city's bounds on its land sides, down to the water, so
+// nobody drives off over the grass beyond. What still gets out is brought
 // back by the world controller's fall and out-of-city repair.
 #include <memory>
 #include <vector>
@@ -28,6 +30,7 @@ struct SeaBoundaryPlan {
     std::vector<Box> railings;   // solid, the promenade's edge
     std::vector<Box> ramps;      // walkable slabs down to the sand
     std::vector<Box> water_walls;  // invisible, a step into the sea
+    std::vector<Box> edge_walls;   // invisible, just outside the bounds on the land sides
     float waterline = 0.0f;      // where the water meets the sand, along the seaward axis (world units)
 };
 

@@ -180,8 +180,9 @@ Routine Game_controller::Check_player_position() {
                 // Seated, the player rides with the car, which is put back below.
                 if (!main_game_player->parent()) put_back_player();
             } else if (sample_player_place()) {
-                if (player_position.y < -10.0f) player.set_local_position({player_position.x, kSafeHeight, player_position.z});
-                if (outside_city(player_position)) player.set_local_position(kPlayerSafePlace);
+                const float heading = player_rotation.y;
+                if (player_position.y < -10.0f) set_player_down({player_position.x, kSafeHeight, player_position.z}, heading);
+                if (outside_city(player_position)) set_player_down(kPlayerSafePlace, heading);
             }
         }
         if (GameControl::driving) {
@@ -197,8 +198,9 @@ Routine Game_controller::Check_player_position() {
                 put_back_car();
             } else {
                 sample_car_place();
-                if (maincar_position.y < 15.0f) car.set_local_position({maincar_position.x, kSafeHeight, maincar_position.z});
-                if (outside_city(maincar_position)) car.set_local_position(kCarSafePlace);
+                if (maincar_position.y < 15.0f)
+                    set_car_down({maincar_position.x, kSafeHeight, maincar_position.z}, maincar_rotation.y);
+                if (outside_city(maincar_position)) set_car_down(kCarSafePlace, kCarSafeHeading);
             }
         }
         // What was found is saved, not what it was corrected to.
@@ -286,20 +288,26 @@ glm::vec3 Game_controller::good_place(glm::vec3 recorded, float fall_below, glm:
 }
 
 void Game_controller::put_back_player() {
-    if (!main_game_player) return;
-    const glm::vec3 place = good_place(player_position, -10.0f, kPlayerSafePlace);
     const float heading = std::isfinite(player_rotation.y) ? player_rotation.y : 0.0f;
+    set_player_down(good_place(player_position, -10.0f, kPlayerSafePlace), heading);
+}
+
+void Game_controller::put_back_car() {
+    const float heading = std::isfinite(maincar_rotation.y) ? maincar_rotation.y : 0.0f;
+    set_car_down(good_place(maincar_position, 15.0f, kCarSafePlace), heading);
+}
+
+void Game_controller::set_player_down(glm::vec3 place, float heading) {
+    if (!main_game_player) return;
     GameObject& p = *main_game_player;
-    // The motor forgets the speed it blew up with.
+    // The motor forgets the speed it fell or blew up with.
     if (auto* motor = p.get_component<CharacterMotor>()) motor->teleport(place, heading);
     p.transform().set_local_position(place);
     p.transform().set_local_euler_angles({0.0f, heading, 0.0f});
 }
 
-void Game_controller::put_back_car() {
+void Game_controller::set_car_down(glm::vec3 place, float heading) {
     if (!main_game_car) return;
-    const glm::vec3 place = good_place(maincar_position, 15.0f, kCarSafePlace);
-    const float heading = std::isfinite(maincar_rotation.y) ? maincar_rotation.y : 0.0f;
     GameObject& car = *main_game_car;
     car.transform().set_local_position(place);
     car.transform().set_local_euler_angles({0.0f, heading, 0.0f});

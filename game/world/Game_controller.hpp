@@ -51,6 +51,7 @@ public:
     static constexpr float kMinX = 695.0f, kMaxX = 1500.0f, kMinZ = 550.0f, kMaxZ = 1360.0f;
     static constexpr glm::vec3 kPlayerSafePlace{986.7f, 21.0f, 1097.4f};
     static constexpr glm::vec3 kCarSafePlace{992.9f, 21.0f, 1130.6f};
+    static constexpr float kCarSafeHeading = 90.0f;  // along the kerb there, as at a first start
     static constexpr float kSafeHeight = 21.0f;
     // The car is offered to a player recorded above this: on the streets,
     // not in the rooms under them (the shop, the café) nor fallen through.
@@ -100,6 +101,10 @@ private:
     static glm::vec3 good_place(glm::vec3 recorded, float fall_below, glm::vec3 safe);
     void put_back_player();
     void put_back_car();
+    // Moves the player or the car and stops it there: whatever speed it had
+    // (a fall, a drive off the edge) is not carried to the new place.
+    void set_player_down(glm::vec3 place, float heading);
+    void set_car_down(glm::vec3 place, float heading);
     // The far-car hint was taken down before it had its say; the next far check on the street shows it again.
     bool lost_car_hint_owed_ = false;
     Handle<UIGame_promt> prompt_panel_;

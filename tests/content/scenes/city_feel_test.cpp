@@ -560,6 +560,57 @@ TEST(CitySea, DownTheRampTheBeachEndsAtTheWaterAndTheWayBackIsOpen) {
     EXPECT_NEAR(back.y, promenade, 0.1f);
 }
 
+// --- the city's edge ---
+
+struct Edge {
+    const char* side;
+    glm::vec2 from;  // a few metres inside the bounds, on the verge
+    float heading;   // straight out of the city
+};
+
+class TheCityEdge : public ::testing::TestWithParam<Edge> {};
+
+// Full speed off the verge: the car stops at the edge, inside the city,
+// instead of driving off over the grass beyond and being brought back.
+TEST_P(TheCityEdge, StopsACarDrivenAtItAndAWalker) {
+    City c;
+    const Edge& e = GetParam();
+    auto layout = shared_city_layout(c.h.log());
+    const Rect2& bounds = layout->bounds;
+    const glm::vec2 out{std::sin(glm::radians(e.heading)), std::cos(glm::radians(e.heading))};
+    auto inside = [&](glm::vec3 p) {
+        return p.x >= bounds.min.x && p.x <= bounds.max.x && p.y >= 15.0f && p.z >= bounds.min.y && p.z <= bounds.max.y;
+    };
+
+    Transform& t = c.car->transform();
+    t.set_position_and_rotation({e.from.x, layout->heights.grass + 0.7f, e.from.y},
+                                glm::angleAxis(glm::radians(e.heading), glm::vec3(0, 1, 0)));
+    auto* body = c.car->get_component<Rigidbody>();
+    body->set_velocity(glm::vec3(out.x, 0.0f, out.y) * 25.0f);
+    body->set_angular_velocity(glm::vec3(0.0f));
+    for (int frame = 0; frame < 240; ++frame) {
+        c.h.step();
+        ASSERT_TRUE(inside(t.position())) << "the car got out at frame " << frame;
+    }
+    EXPECT_LT(glm::distance(flat(t.position()), e.from), 12.0f) << "stopped at the edge, not put back elsewhere";
+
+    // On foot, walking on at the edge for a while.
+    const glm::vec2 start = e.from - out * 3.0f;
+    c.player->get_component<CharacterMotor>()->teleport({start.x, layout->heights.grass + 0.1f, start.y}, e.heading);
+    c.h.step_seconds(0.3);
+    walk(c, e.heading, 4.0);
+    const glm::vec3 p = c.player->transform().position();
+    EXPECT_TRUE(inside(p)) << p.x << " " << p.z;
+    EXPECT_LT(glm::distance(flat(p), e.from), 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(LandSides, TheCityEdge,
+                         ::testing::Values(Edge{"west", {703.0f, 1000.0f}, 270.0f},
+                                           Edge{"north", {1100.0f, 1354.0f}, 0.0f},
+                                           Edge{"east", {1492.0f, 900.0f}, 90.0f},
+                                           Edge{"west_end_of_the_beach", {703.0f, 615.0f}, 270.0f}),
+                         [](const auto& info) { return std::string(info.param.side); });
+
 }  // namespace
 }  // namespace talmesa
 

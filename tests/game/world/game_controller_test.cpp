@@ -193,6 +193,53 @@ TEST(GameControllerRepairs, PlayerFallenOrOutsideIsPutBack) {
     expect_near(w.gc->player_position, recorded);
 }
 
+// A car brought back from off the edge of the city or from under the ground
+// comes to rest at its new place, on its wheels: the speed it left with does
+// not carry it on into the street corner it is put down at.
+TEST(GameControllerRepairs, ACarPutBackStandsStillWhereItIsPut) {
+    struct Case {
+        const char* what;
+        glm::vec3 from;
+        glm::vec3 speed;
+        glm::vec3 put_at;
+        float heading;  // NaN: as the check found it
+    };
+    const Case cases[] = {
+        {"driven off the east edge", {1510.0f, 20.5f, 1000.0f}, {30.0f, 0.0f, 5.0f}, {992.9f, 21.0f, 1130.6f}, 90.0f},
+        {"fallen through the ground", {1000.0f, 10.0f, 1000.0f}, {8.0f, -40.0f, 0.0f}, {1000.0f, 21.0f, 1000.0f},
+         std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.h.scene().system<PhysicsWorld>();
+        Rigidbody& body = w.car().add_component<Rigidbody>(1200.0f);
+        w.car().add_component<BoxCollider>(glm::vec3(1.8f, 1.4f, 4.3f));
+        // Tumbling as it goes, nose 30 degrees round.
+        w.car().transform().set_position_and_rotation(
+            c.from, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) *
+                        glm::angleAxis(glm::radians(50.0f), glm::vec3(0, 0, 1)));
+        w.h.step(1);
+        // Kept at its speed until the check finds it.
+        while (w.h.time() < 2.5) {
+            body.set_velocity(c.speed);
+            body.set_angular_velocity({0.0f, 0.0f, 3.0f});
+            if (c.speed.y < 0.0f) w.car().transform().set_position(c.from);
+            w.h.step(1);
+        }
+        w.h.step(1);
+        expect_near(pos(w.car()), c.put_at, 0.2f);
+        EXPECT_LT(glm::length(glm::vec2(body.velocity().x, body.velocity().z)), 0.01f) << "it stands still";
+        EXPECT_GT(body.velocity().y, -1.0f) << "no fall carried over";
+        EXPECT_LT(glm::length(body.angular_velocity()), 0.01f);
+        EXPECT_GT(w.car().transform().up().y, 0.999f) << "on its wheels";
+        // Off the edge: along the kerb at the safe place; fallen: the way it was found pointing.
+        const float heading = std::isnan(c.heading) ? w.gc->maincar_rotation.y : c.heading;
+        const glm::vec3 nose = w.car().transform().forward();
+        EXPECT_NEAR(std::remainder(glm::degrees(std::atan2(nose.x, nose.z)) - heading, 360.0f), 0.0f, 0.5f);
+    }
+}
+
 // A physics blow-up leaves a position that is no number; every comparison
 // with it is false, so it is neither fallen nor outside the city. The check
 // puts it back at its last good place instead, and saves that, not the NaN.

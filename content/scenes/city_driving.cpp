@@ -1,5 +1,7 @@
 #include "content/scenes/city_driving.hpp"
 
+#include <utility>
+
 #include "content/cars/driving_hud.hpp"
 #include "content/hud/city_hud.hpp"
 #include "content/sounds/game_sounds.hpp"
@@ -33,9 +35,24 @@ void add_pedal_icon(Scene& scene, Pedal& pedal, IconKind kind, float inset = 22.
     rect(picture.game_object()).stretch({0, 0}, {1, 1}, {inset, inset}, {inset, inset});
 }
 
+// Where the pedals stand, from the bottom right corner (reference pixels).
+// A 16:9 or wider screen has them in a row under the right thumb, clear of
+// the corner a notch may cover. On a squarer screen (16:10, 3:2, 4:3) that
+// row would reach in over the car, in the middle of the screen: the pedals
+// close up to the edge, and the hand brake goes up over the gas pedal.
+struct PedalPlaces {
+    glm::vec2 gas, brake, hand_brake, boost;
+};
+constexpr PedalPlaces kPedalsInARow{{-190, 60}, {-400, 60}, {-620, 60}, {-400, 320}};
+constexpr PedalPlaces kPedalsClosedUp{{-60, 60}, {-270, 60}, {-80, 370}, {-270, 320}};
+// Reference pixels across the screen (the HUD matches its height, 1080) below
+// which the pedals close up.
+constexpr float kPedalRowMinWidth = 1800.0f;
+
 // Feeds the hub from the on-screen driving controls, and shows the right set
 // of controls: walking on foot, driving in the car (by touch only; keys
 // drive without them). The first real touch switches the hub to touch mode.
+// Places the pedals for the screen's shape as it changes.
 class DrivingControlsView : public Component {
 public:
     Handle<GameControl> hub;
@@ -45,6 +62,19 @@ public:
     Handle<Pedal> gas, brake, hand_brake, boost;
     Handle<TouchStick> steering;
     Handle<Game_controller> world;
+
+    void late_update() override {
+        const glm::ivec2 screen = input().screen_size();
+        if (screen.x <= 0 || screen.y <= 0) return;
+        const bool row = 1080.0f * static_cast<float>(screen.x) / static_cast<float>(screen.y) >= kPedalRowMinWidth;
+        if (placed_ && row == in_a_row_) return;
+        placed_ = true;
+        in_a_row_ = row;
+        const PedalPlaces& at = row ? kPedalsInARow : kPedalsClosedUp;
+        for (auto [pedal, offset] : {std::pair{gas.get(), at.gas}, std::pair{brake.get(), at.brake},
+                                     std::pair{hand_brake.get(), at.hand_brake}, std::pair{boost.get(), at.boost}})
+            if (pedal) pedal->game_object().get_component<RectTransform>()->anchored_position = offset;
+    }
 
     void update() override {
         if (!hub) return;
@@ -77,6 +107,8 @@ public:
 
 private:
     bool horn_held_ = false;
+    bool placed_ = false;
+    bool in_a_row_ = true;
 };
 
 }  // namespace
@@ -107,16 +139,16 @@ DrivingControls add_city_driving(Scene& scene, CityHud& hud, GameControl& hub, G
     TouchStick& steering = make_touch_stick(scene, "steering", group);
     rect(steering.game_object()).place(anchors::bottom_left, {130, 80}, {340, 340});
     Pedal& brake = make_pedal(scene, "pedal_brake", group, "");
-    rect(brake.game_object()).place(anchors::bottom_right, {-400, 60}, {180, 230});
+    rect(brake.game_object()).place(anchors::bottom_right, kPedalsInARow.brake, {180, 230});
     add_pedal_icon(scene, brake, IconKind::brake_pedal);
     Pedal& gas = make_pedal(scene, "pedal_gas", group, "", ui_colors::accent);
-    rect(gas.game_object()).place(anchors::bottom_right, {-190, 60}, {190, 290});
+    rect(gas.game_object()).place(anchors::bottom_right, kPedalsInARow.gas, {190, 290});
     add_pedal_icon(scene, gas, IconKind::gas_pedal);
     Pedal& hand_brake = make_pedal(scene, "pedal_handbrake", group, "");
-    rect(hand_brake.game_object()).place(anchors::bottom_right, {-620, 60}, {150, 150});
+    rect(hand_brake.game_object()).place(anchors::bottom_right, kPedalsInARow.hand_brake, {150, 150});
     add_pedal_icon(scene, hand_brake, IconKind::hand_brake);
     Pedal& boost = make_pedal(scene, "pedal_shift", group, "");
-    rect(boost.game_object()).place(anchors::bottom_right, {-400, 320}, {180, 120});
+    rect(boost.game_object()).place(anchors::bottom_right, kPedalsInARow.boost, {180, 120});
     add_pedal_icon(scene, boost, IconKind::boost, 10.0f);
 
     // Above them: camera views, get out, horn.

@@ -8,6 +8,9 @@
 
 #include "content/scenes/scenes.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_text.hpp"
@@ -18,6 +21,7 @@
 #include "game/control/GameControl.hpp"
 #include "game/prompts/UIGame_promt.hpp"
 #include "kits/character/character_motor.hpp"
+#include "kits/vehicle/car_follow_camera.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/text_fit.hpp"
@@ -175,6 +179,49 @@ TEST(CityHud, TheMapCornerComesBackAfterTheRatingTerminal) {
 // of everything shown at the car's door, where the door buttons come up under
 // it. On a 4:3 screen the gap along the top between the counters and the
 // garage button is a quarter of a 16:9 one's, so there it moves down.
+// Driving by touch, the pedals and the steering leave the car in sight: on a
+// 4:3 tablet the row of pedals once reached in over half of it.
+TEST(CityHud, TheDrivingControlsLeaveTheCarInSightAtAnyScreenSize) {
+    const glm::ivec2 screens[] = {{1280, 720}, {1920, 1080}, {2340, 1080}, {1280, 800}, {1280, 960}, {2048, 1536}};
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(1.0);
+    const Moment& driving = *std::find_if(std::begin(kMoments), std::end(kMoments), [](const Moment& m) {
+        return std::string_view(m.name) == "driving_by_touch";
+    });
+    ASSERT_TRUE(driving.reach(h));
+    const Camera* camera = h.scene().find_component<CarFollowCamera>()->game_object().get_component<Camera>();
+    GameObject& body = *h.scene().find_with_tag("Vehicle")->find_descendant("body");
+    const Mesh& mesh = *body.get_component<MeshRenderer>()->mesh();
+    UiSystem& ui = h.scene().system<UiSystem>();
+    for (const glm::ivec2 screen : screens) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        h.engine().input().set_screen_size(screen);
+        h.step();
+        // The car body's box on the screen, as the car camera sees it now.
+        UiRect car{glm::vec2(1e9f), glm::vec2(-1e9f)};
+        const float aspect = static_cast<float>(screen.x) / static_cast<float>(screen.y);
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 lo = mesh.bounds_min(), hi = mesh.bounds_max();
+            const glm::vec3 local{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+            const glm::vec3 v = camera->world_to_viewport_point(body.transform().transform_point(local), aspect);
+            const glm::vec2 at{v.x * static_cast<float>(screen.x), (1.0f - v.y) * static_cast<float>(screen.y)};
+            car.min = glm::min(car.min, at);
+            car.max = glm::max(car.max, at);
+        }
+        ASSERT_GT(car.width(), 0.0f);
+        float covered = 0.0f;
+        for (const char* control : {"pedal_gas", "pedal_brake", "pedal_handbrake", "pedal_shift", "steering",
+                                    "button_camera", "button_horn"}) {
+            const auto r = ui.screen_rect(h.get(control), screen);
+            ASSERT_TRUE(r.has_value()) << control;
+            const glm::vec2 lo = glm::max(r->min, car.min), hi = glm::min(r->max, car.max);
+            if (hi.x > lo.x && hi.y > lo.y) covered += (hi.x - lo.x) * (hi.y - lo.y);
+        }
+        EXPECT_LT(covered / (car.width() * car.height()), 0.05f) << "of the car under the driving controls";
+    }
+}
+
 // At the door, far from the car (the find-car button up, which the lost-car
 // hint points at) and driving (the clearway's hint, beside the speedometer
 // and the driving buttons).

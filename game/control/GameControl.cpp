@@ -161,7 +161,9 @@ void GameControl::closing_all() {
     for (const PartInfo& p : kParts)
         if (this->*p.open) turn_part(p, p.closed, kCloseAllSpeed);
     if (close_all_elements_timer <= 0.0f) {
-        show(button_open_carElements, true);
+        // The button comes back by the first step's rule from the next frame:
+        // shown here, it flashed up empty for a frame in the car just got
+        // into, or far from the car walked away from.
         close_all_elements = false;
         for (const PartInfo& p : kParts) this->*p.open = false;
     }

@@ -219,6 +219,45 @@ TEST(GameControlParts, GettingInClosesAnOpenBonnetWithinThreeSeconds) {
     EXPECT_FALSE(c.bonnetOpen);
 }
 
+// Closing all, after getting in or once the camera is far, never brings the
+// part button up where it is not offered: it once flashed up empty for a
+// frame in the car as the parts finished closing. At a part, on foot, it
+// comes back once the closing is over.
+TEST(GameControlParts, TheButtonStaysDownWhileClosingAllEndsInTheCarOrFarAway) {
+    struct Case {
+        const char* name;
+        bool in_car;
+        float camera_distance;
+        bool shown_after;
+    };
+    const Case cases[] = {
+        {"in the car", true, 5.0f, false},
+        {"walked far away", false, 100.0f, false},
+        {"on foot at the bonnet", false, 5.0f, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        HubFixture f;
+        GameControl& c = *f.hub;
+        c.opencar_trigger_control = 2;
+        f.h.step_seconds(2.6);
+        ASSERT_TRUE(f.button_shown());
+        if (k.in_car) c.GetInVehicle();
+        c.main_game_camera->transform().set_position({1000 + k.camera_distance, 20, 1000});
+        c.close_all_elements = true;
+        c.close_all_elements_timer = 3.0f;
+        // Through the end of the closing and the next distance check, frame by frame.
+        for (int frame = 0; frame < 4 * 60; ++frame) {
+            f.h.step();
+            if (!c.close_all_elements && !k.shown_after) {
+                ASSERT_FALSE(f.button_shown()) << "frame " << frame;
+            }
+        }
+        EXPECT_FALSE(c.close_all_elements);
+        EXPECT_EQ(f.button_shown(), k.shown_after);
+    }
+}
+
 TEST(GameControlParts, PartsLeftOpenCloseOnceTheCameraIsFarAway) {
     HubFixture f;
     GameControl& c = *f.hub;

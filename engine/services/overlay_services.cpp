@@ -1,5 +1,6 @@
 #include "engine/services/overlay_services.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.hpp"
@@ -54,19 +55,26 @@ public:
 
 private:
     Routine play() {
-        double shown = 0.0;
+        // Counted in whole nanoseconds of frame time: the advert ends, and
+        // offers to skip, on the frames that reach those times.
+        constexpr Nanos kSecond = 1'000'000'000;
+        const Nanos length_ns = to_nanos(length);
+        const Nanos skippable_ns = to_nanos(skippable_after);
+        Nanos shown_ns = 0;
         int shown_left = -1;
         std::string line;
-        while (shown < length) {
+        while (shown_ns < length_ns) {
             co_await next_frame();
-            shown += clock().delta_time();
-            const int left = static_cast<int>(std::ceil(std::max(0.0, length - shown)));
+            shown_ns += clock().delta_ns();
+            const double shown = to_seconds(shown_ns);
+            // Whole seconds still to go, any part of one counting as one.
+            const int left = static_cast<int>((std::max<Nanos>(0, length_ns - shown_ns) + kSecond - 1) / kSecond);
             if (countdown && left != shown_left) {
                 shown_left = left;
                 TextCatalogue::of(engine()).format_to(line, "services.advert.reward_in", {{"count", left}});
                 countdown->set_text(line);
             }
-            if (skip_button && shown >= skippable_after) skip_button->set_active(true);
+            if (skip_button && shown_ns >= skippable_ns) skip_button->set_active(true);
             if (progress) progress->anchor_max.x = static_cast<float>(std::min(1.0, shown / length));
             // The advert's one star: a car that drives across its screen.
             if (car) {

@@ -7,6 +7,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/bullet_convert.hpp"
@@ -130,7 +131,7 @@ void CharacterMotor::move(glm::vec3 direction, bool crouch, bool jump) {
     wish_ = glm::vec3(direction.x, 0.0f, direction.z);
     if (!std::isfinite(wish_.x) || !std::isfinite(wish_.z)) wish_ = glm::vec3(0.0f);
     wish_crouch_ = crouch;
-    if (jump && !jump_held_) jump_wanted_ = jump_buffer;
+    if (jump && !jump_held_) jump_wanted_ns_ = Countdown::exact_nanos(jump_buffer);
     jump_held_ = jump;
 }
 
@@ -355,8 +356,9 @@ void CharacterMotor::tell_animator(bool jumped) {
     if (jumped) a->set_trigger("jump");
 }
 
-void CharacterMotor::step(float dt) {
-    if (dt <= 0.0f || !physics()) return;
+void CharacterMotor::step_ns(Nanos length) {
+    const float dt = static_cast<float>(to_seconds(length));
+    if (length <= 0 || !physics()) return;
     glm::vec3 feet = transform().position();
     const glm::vec3 f = transform().forward();
     if (f.x * f.x + f.z * f.z > 1e-8f) heading_ = glm::degrees(std::atan2(f.x, f.z));
@@ -376,14 +378,14 @@ void CharacterMotor::step(float dt) {
         move_towards(horizontal_velocity_, target, (grounded_ ? acceleration : air_acceleration) * dt);
 
     const float g = physics()->gravity().y * gravity_scale;
-    jump_wanted_ = std::max(0.0f, jump_wanted_ - dt);
+    jump_wanted_ns_ = std::max<Nanos>(0, jump_wanted_ns_ - length);
     bool jumped = false;
-    if (jump_wanted_ > 0.0f && (grounded_ || since_grounded_ < coyote_time) && !crouched_ &&
+    if (jump_wanted_ns_ > 0 && (grounded_ || since_grounded_ns_ < Countdown::exact_nanos(coyote_time)) && !crouched_ &&
         vertical_speed_ <= 0.1f && g < 0.0f) {
         vertical_speed_ = std::sqrt(2.0f * -g * jump_height);
         grounded_ = false;
-        jump_wanted_ = 0.0f;
-        since_grounded_ = coyote_time + 1.0f;
+        jump_wanted_ns_ = 0;
+        since_grounded_ns_ = kLongAgo;
         ++jumps_;
         jumped = true;
     }
@@ -398,7 +400,7 @@ void CharacterMotor::step(float dt) {
         air_step(feet, horizontal_velocity_ * dt + glm::vec3(0.0f, vertical_speed_ * dt, 0.0f));
         if (!grounded_) vertical_speed_ += 0.5f * g * dt;
     }
-    since_grounded_ = grounded_ ? 0.0f : since_grounded_ + dt;
+    since_grounded_ns_ = grounded_ ? 0 : since_grounded_ns_ + length;
     turn_toward(wish_, dt);
 
     velocity_ = (feet - start) / dt;
@@ -408,10 +410,14 @@ void CharacterMotor::step(float dt) {
 }
 
 void CharacterMotor::update() {
-    const float dt = clock().delta_time();
-    if (dt > 0.0f) {
+    const Nanos frame = clock().delta_ns();
+    if (frame > 0) {
+        const float dt = static_cast<float>(to_seconds(frame));
         const int steps = std::max(1, static_cast<int>(std::ceil(dt / kMaxStep - 1e-4f)));
-        for (int i = 0; i < steps; ++i) step(dt / static_cast<float>(steps));
+        // The frame's nanoseconds shared out whole, the first steps taking what is left over.
+        const Nanos each = frame / steps;
+        const Nanos left_over = frame % steps;
+        for (int i = 0; i < steps; ++i) step_ns(each + (i < left_over ? 1 : 0));
     }
     tell_animator(jumped_this_frame_);
     jumped_this_frame_ = false;

@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 class btCapsuleShape;
@@ -87,7 +88,8 @@ public:
     void on_destroy() override;
 
     // One step of the motion (update runs these; tests may too).
-    void step(float dt);
+    void step(float dt) { step_ns(to_nanos(dt)); }
+    void step_ns(Nanos length);
 
 private:
     struct Sweep {
@@ -115,14 +117,18 @@ private:
     glm::vec3 wish_{0.0f};
     bool wish_crouch_ = false;
     bool jump_held_ = false;
-    float jump_wanted_ = 0.0f;  // buffer left on a press not yet jumped
+    // The jump buffer left on a press not yet jumped, and the time off the
+    // ground, in whole nanoseconds of frame time: each window closes on the
+    // step that reaches its end.
+    Nanos jump_wanted_ns_ = 0;
+    static constexpr Nanos kLongAgo = INT64_MAX / 2;
 
     glm::vec3 horizontal_velocity_{0.0f};
     float vertical_speed_ = 0.0f;
     glm::vec3 velocity_{0.0f};
     glm::vec3 ground_normal_{0.0f, 1.0f, 0.0f};
     float heading_ = 0.0f;
-    float since_grounded_ = 0.0f;
+    Nanos since_grounded_ns_ = 0;
     bool grounded_ = false;
     bool crouched_ = false;
     bool jumped_this_frame_ = false;

@@ -47,7 +47,7 @@ glm::vec3 back_direction(float yaw_degrees, float pitch_degrees) {
 void WalkingCamera::set_orbit(float yaw_degrees, float pitch_degrees) {
     wanted_yaw_ = yaw_ = wrap(yaw_degrees);
     wanted_pitch_ = pitch_ = std::clamp(pitch_degrees, min_pitch, max_pitch);
-    since_drag_ = 0.0f;  // put there on purpose: no drifting back at once
+    since_drag_ns_ = 0;  // put there on purpose: no drifting back at once
 }
 
 glm::vec3 WalkingCamera::target_pivot() const {
@@ -68,7 +68,7 @@ void WalkingCamera::snap() {
     current_distance_ = allowed_distance(pivot_, back_direction(yaw_, pitch_ + lift_));
     place(pivot_, current_distance_);
     placed_ = true;
-    since_drag_ = 1e9f;
+    since_drag_ns_ = kLongAgo;
 }
 
 void WalkingCamera::read_orbit_input(float dt) {
@@ -108,10 +108,12 @@ void WalkingCamera::read_orbit_input(float dt) {
     wanted_yaw_ += drag.x * per_pixel + yaw_rate * stick_degrees_per_second * dt;
     wanted_pitch_ += drag.y * per_pixel + pitch_rate * stick_degrees_per_second * 0.6f * dt;
     wanted_pitch_ = std::clamp(wanted_pitch_, min_pitch, max_pitch);
+    // In whole nanoseconds of frame time, so the drift starts on the frame
+    // that reaches the delay.
     if (turned || drag_pointer_)
-        since_drag_ = 0.0f;
+        since_drag_ns_ = 0;
     else
-        since_drag_ += dt;
+        since_drag_ns_ += clock().delta_ns();
 }
 
 void WalkingCamera::recenter(float dt) {
@@ -121,7 +123,7 @@ void WalkingCamera::recenter(float dt) {
     glm::vec3 moved = now - last_target_;
     moved.y = 0.0f;
     last_target_ = now;
-    if (since_drag_ < recenter_delay || dt <= 0.0f) return;
+    if (since_drag_ns_ < Countdown::exact_nanos(recenter_delay) || dt <= 0.0f) return;
     const float speed = glm::length(moved) / dt;
     if (speed < 0.5f) return;
     const glm::vec3 f = target->transform().forward();

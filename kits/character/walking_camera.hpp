@@ -19,6 +19,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/handle.hpp"
 
 namespace talmesa {
@@ -87,7 +88,9 @@ private:
     glm::vec3 last_target_{0.0f};
     float current_distance_ = 0.0f;
     float lift_ = 0.0f;
-    float since_drag_ = 1e9f;
+    // Since the view was last turned by hand; long ago at a snap.
+    static constexpr Nanos kLongAgo = INT64_MAX / 2;
+    Nanos since_drag_ns_ = kLongAgo;
     std::optional<int> drag_pointer_;
     bool placed_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/services/overlay_services.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_image.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
@@ -76,6 +77,34 @@ TEST(ServicesOverlay, AdvertPlaysToItsEndOnce) {
     l.h.step_seconds(2.0);
     EXPECT_EQ(l.outcomes.size(), 1u);
     EXPECT_EQ(l.h.find("AdvertOverlay"), nullptr);
+}
+
+// The advert offers to skip, and ends, on the frames in which whole-nanosecond
+// game time reaches 1 s and 3 s of it, whatever the frame's length. Adding
+// float frame times, a 70 Hz display's frames (14 285 714 ns, a float a
+// little longer) did both a frame early.
+TEST(ServicesOverlay, AdvertOffersToSkipAndEndsOnTheFramesThatReachThoseTimes) {
+    for (const Nanos frame : {Nanos{16'666'667}, Nanos{7'000'000}, Nanos{33'333'333}, Nanos{14'285'714}}) {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " ns");
+        Layers l(true);
+        l.show();
+        const Nanos skippable = (1'000'000'000 + frame - 1) / frame;
+        const Nanos ends = (3'000'000'000 + frame - 1) / frame;
+        // The first frame it counts is the first its progress bar shows.
+        Nanos counting_from = 0, skip_from = 0, ended_on = 0;
+        for (Nanos f = 1; f <= ends + 5 && ended_on == 0; ++f) {
+            l.h.engine().step_ns(frame);
+            if (GameObject* fill = l.h.find("fill");
+                counting_from == 0 && fill && fill->get_component<RectTransform>()->anchor_max.x > 0.0f)
+                counting_from = f;
+            if (skip_from == 0 && l.h.find("advert_skip")) skip_from = f;
+            if (!l.outcomes.empty()) ended_on = f;
+        }
+        ASSERT_GT(counting_from, 0);
+        EXPECT_EQ(skip_from, counting_from + skippable - 1);
+        EXPECT_EQ(ended_on, counting_from + ends - 1);
+        EXPECT_EQ(l.outcomes, (std::vector<AdOutcome>{AdOutcome::finished}));
+    }
 }
 
 TEST(ServicesOverlay, SkippingOrLeavingTheSceneEndsTheAdvertWithoutReward) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/countdown.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -148,6 +149,82 @@ TEST_F(CharacterMotorTest, APressJustBeforeLandingStillJumps) {
     });
     h.step_seconds(2.0);
     EXPECT_EQ(motor->jump_count(), 2);
+}
+
+// The jump buffer (a press just before landing still jumps) and the
+// coyote time (a press just after walking off an edge still jumps) each
+// close on the step in which whole-nanosecond game time reaches their end,
+// whatever the step's length. Counted in float seconds, 1/60 s steps kept
+// the buffer open a step too long, and 1/70 s steps (a float a little longer
+// than their nanoseconds) closed the coyote time a step early.
+struct JumpWindowCase {
+    const char* name;
+    float step;  // seconds, as the game's frames give them
+};
+const JumpWindowCase kJumpWindowCases[] = {
+    {"sixtieths", 1.0f / 60.0f}, {"seven_ms", 0.007f}, {"seventieths", 1.0f / 70.0f}, {"ninetieths", 1.0f / 90.0f}};
+
+// Steps the motor by hand, `press` on step `press_on` (0: never), until `steps`
+// steps are done; `on_step` sees each step's number after it.
+void run_steps(CharacterMotor& m, float step, int steps, glm::vec3 direction, int press_on,
+               const std::function<void(int)>& on_step = {}) {
+    for (int i = 1; i <= steps; ++i) {
+        m.move(direction, false, i == press_on);
+        m.step(step);
+        if (on_step) on_step(i);
+    }
+}
+
+TEST_F(CharacterMotorTest, JumpBufferClosesOnTheStepThatReachesItsEnd) {
+    for (const JumpWindowCase& c : kJumpWindowCases) {
+        SCOPED_TRACE(c.name);
+        const Nanos step = to_nanos(c.step);
+        // Where a drop from 2 m lands with no press: the step after which it is grounded.
+        build({0, 2.0f, 0});
+        h.step();
+        // The smallest count of steps that takes the whole buffer.
+        const int closes = static_cast<int>((Countdown::exact_nanos(motor->jump_buffer) + step - 1) / step);
+        const Nanos coyote = Countdown::exact_nanos(motor->coyote_time);
+        int landed = 0;
+        run_steps(*motor, c.step, 400, {0, 0, 0}, 0, [&](int i) {
+            if (landed == 0 && motor->grounded()) landed = i;
+        });
+        // Every press comes long after the drop began: no coyote time left from the start.
+        ASSERT_GT((landed + 1 - closes) * step, coyote + 10 * step);
+        // Pressed `n` steps before the check that follows the landing (the press's own step counts).
+        for (const int n : {closes - 1, closes}) {
+            SCOPED_TRACE(n);
+            build({0, 2.0f, 0});
+            h.step();
+            run_steps(*motor, c.step, landed + 5, {0, 0, 0}, landed + 2 - n);
+            EXPECT_EQ(motor->jump_count(), n < closes ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(CharacterMotorTest, CoyoteTimeClosesOnTheStepThatReachesItsEnd) {
+    const auto ledge = [](Scene& s) { box(s, "ledge", {0, 0.5f, -4.0f}, {4, 1, 8}); };  // top at 1 m, edge at z = 0
+    for (const JumpWindowCase& c : kJumpWindowCases) {
+        SCOPED_TRACE(c.name);
+        const Nanos step = to_nanos(c.step);
+        // Walking off the edge with no press: the first step after which it is off the ground.
+        build({0, 1.0f, -1.0f}, ledge);
+        h.step();
+        const int closes = static_cast<int>((Countdown::exact_nanos(motor->coyote_time) + step - 1) / step);
+        int left = 0;
+        run_steps(*motor, c.step, 400, {0, 0, 0.5f}, 0, [&](int i) {
+            if (left == 0 && !motor->grounded()) left = i;
+        });
+        ASSERT_GT(left, 0);
+        // Pressed on the step that is `m` steps of air after the edge.
+        for (const int m : {closes - 1, closes}) {
+            SCOPED_TRACE(m);
+            build({0, 1.0f, -1.0f}, ledge);
+            h.step();
+            run_steps(*motor, c.step, left + closes + 5, {0, 0, 0.5f}, left + m);
+            EXPECT_EQ(motor->jump_count(), m < closes ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(CharacterMotorTest, FallsToTheGroundFromAHeight) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/countdown.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -251,6 +252,26 @@ TEST_F(CharacterWalkingCameraTest, DriftsBackBehindAWalkingTargetAfterADrag) {
     walker->speed = 3.0f;
     h.step_seconds(6.0);
     EXPECT_LT(std::abs(cam->yaw()), 5.0f);
+}
+
+// The drift back behind starts on the frame in which whole-nanosecond game
+// time reaches the delay after the view was last turned, whatever the frame's
+// length. Adding float frame times, 1/60 s frames started it a frame late.
+TEST_F(CharacterWalkingCameraTest, DriftBackStartsOnTheFrameThatReachesTheDelay) {
+    for (const Nanos frame : {Nanos{16'666'667}, Nanos{7'000'000}, Nanos{33'333'333}}) {
+        SCOPED_TRACE("frames of " + std::to_string(frame) + " ns");
+        build();
+        walker->speed = 3.0f;
+        h.step(2);
+        cam->set_orbit(90.0f, 15.0f);
+        const Nanos starts = (Countdown::exact_nanos(cam->recenter_delay) + frame - 1) / frame;
+        Nanos moved_on = 0;
+        for (Nanos f = 1; f <= starts + 3 && moved_on == 0; ++f) {
+            h.engine().step_ns(frame);
+            if (cam->yaw() != 90.0f) moved_on = f;
+        }
+        EXPECT_EQ(moved_on, starts);
+    }
 }
 
 TEST_F(CharacterWalkingCameraTest, ATeleportIsNotFollowedAcrossTheCity) {

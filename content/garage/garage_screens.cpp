@@ -174,7 +174,8 @@ UiText& counter(Scene& scene, GameObject& parent, const char* name, IconKind kin
 // One bar of the feature panel: name, number and a track with its fill.
 void feature_row(Scene& scene, GameObject& parent, float top, const char* name, Handle<UiText>& name_text,
                  Handle<UiText>& value_text, Handle<GameObject>& line) {
-    UiText& n = label(scene, name, parent, "", 36, HAlign::left);
+    // 38 is the smallest that stays readable at a wide phone's 0.75.
+    UiText& n = label(scene, name, parent, "", 38, HAlign::left);
     place(n, anchors::top_left, {0.0f, 1.0f}, {32, top}, {330, 52});
     name_text = &n;
     UiText& v = label(scene, "value", parent, "", 40, HAlign::right, true);
@@ -269,6 +270,20 @@ private:
     void hide() {
         if (!minimap_camera) minimap_camera = scene().find(kMinimapCameraName);
         if (minimap_camera) minimap_camera->set_active(false);
+    }
+};
+
+// The player's card stands where the tuning screen's tabs begin: it makes
+// way for them while that screen is up, so that on a wide phone, short of
+// height, the tabs need not shrink their words below a readable size.
+class CardMakesWayForTuning : public Component {
+public:
+    Handle<GameObject> card;
+    Handle<GameObject> tuning;
+    void late_update() override {
+        if (!card || !tuning) return;
+        const bool shown = !tuning->active_self();
+        if (card->active_self() != shown) card->set_active(shown);
     }
 };
 
@@ -452,6 +467,9 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         UiText& name = label(scene, "text_player_name", card.game_object(), "", 40, HAlign::left);
         rect(name).stretch({0, 0}, {1, 1}, {120, 0}, {24, 0});
         g.text_player_name = &name;
+        CardMakesWayForTuning& way = layer.add_component<CardMakesWayForTuning>();
+        way.card = &card.game_object();
+        way.tuning = g.ui_tuningpanel;
 
     }
 
@@ -492,6 +510,9 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
             constexpr float kSlotButtonWidth = 380.0f;
             place(*b.button, anchors::bottom, {0.5f, 0.0f}, {0, 26}, {kSlotButtonWidth, 120});
             *slot.caption = b.text;
+            // The advert's caption may take two lines ("Смотреть рекламу"), which
+            // keeps it big enough to read on a wide phone's smaller shop.
+            if (i == 0) b.text->wrap = true;
             if (i > 0) {
                 // Slot 2 is paid in gold parts, slot 3 in money: the price sits by its currency.
                 b.text->h_align = HAlign::left;

@@ -31,8 +31,8 @@ constexpr glm::vec4 kCard{0.14f, 0.16f, 0.21f, 0.85f};
 // The screen's grid, in reference pixels: tabs under the player's card on
 // the left, options under the counters on the right, each a thumb tall.
 constexpr float kTabsLeft = 40.0f;
-constexpr float kTabsTop = -290.0f;
-constexpr glm::vec2 kTabSize{440.0f, 112.0f};
+constexpr float kTabsTop = -170.0f;  // under the screen's title; the player's card makes way
+constexpr glm::vec2 kTabSize{460.0f, 112.0f};
 constexpr float kTabGap = 12.0f;
 constexpr float kPageTop = -170.0f;
 constexpr glm::vec2 kPageSize{600.0f, 730.0f};
@@ -128,7 +128,10 @@ Option option(Scene& scene, GameObject& page, int row, const std::string& button
         rect(lock).stretch({0, 0}, {1, 1}, {150, 0}, {12, 0});
         UiImage& pad = picture(scene, "padlock", lock, shared.padlock);
         place(pad, anchors::left, {0.0f, 0.5f}, {0, 0}, {76, 76});
-        UiText& hint = label(scene, "text", lock, 30, HAlign::left, false);
+        // Big enough to read once a wide phone's page is fitted to its height,
+        // on two lines where it needs them.
+        UiText& hint = label(scene, "text", lock, 38, HAlign::left, false);
+        hint.wrap = true;
         hint.color = ui_colors::gold;
         rect(hint).stretch({0, 0}, {1, 1}, {92, 0}, {0, 0});
         o.lock = &lock;

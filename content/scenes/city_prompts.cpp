@@ -120,7 +120,7 @@ public:
                 window->set_offset_max({-141.0f, -225.0f});
                 title->font_size = 32;
                 t.stretch({0, 1}, {1, 1}, {40, -60}, {32, 12});
-                body->min_size = 22;
+                body->min_size = 28;
                 body->max_size = 28;
                 b.stretch({0, 0}, {1, 1}, {40, 12}, {32, 64});
                 break;

@@ -136,7 +136,15 @@ void house_sale::ButtonBuyHouse() {
     // Pressed again after the sale (a second finger on the button): nothing more to buy.
     if (!mine || dialog_stage == kStageSold) return;
     if (Garage_controller::moneys < mine->price) {
-        play(click);
+        // Short of money: the garage opens on its shop, where money is earned
+        // with an advert or got for gold parts, as for any purchase the
+        // player cannot pay for. Nothing of the house changes.
+        if (Garage_controller* g = garage_controller ? garage_controller->get_component<Garage_controller>() : nullptr) {
+            g->button_garage_enter();
+            g->button_shop_enter();
+        } else {
+            play(click);
+        }
         return;
     }
     PrefStore& store = prefs();

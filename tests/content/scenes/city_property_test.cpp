@@ -136,6 +136,46 @@ TEST(CityProperty, ANewGameMeetsTheRealtorAndBuysTheApartmentWithTheScenesButton
     EXPECT_NE(any_named(s, "house_sale_01"), nullptr);
 }
 
+// Short of the price, the button that says so opens the garage on its shop,
+// where an advert earns money; back in the city the home is still for sale.
+TEST(CityProperty, NotEnoughMoneyAtAHomeOpensTheGaragesShop) {
+    Harness h;
+    write(h.prefs(), keys::sexual_character, 1);
+    h.prefs().set_string("playername_save", "Alex");
+    h.prefs().set_float("language", 0.0f);
+    set_flag(h.prefs(), keys::sentence_buy_house_save);
+    write(h.prefs(), keys::moneys_save, 6999);
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(0.5);
+    Scene& s = h.scene();
+    GameObject& player = *s.find_with_tag("Player");
+    GameObject& apartment = h.get("house_sale_02");
+    player.transform().set_position(apartment.transform().position() + glm::vec3(0.0f, 0.1f, 0.0f));
+    h.step_seconds(1.0);
+    GameObject* buy = nullptr;
+    for (GameObject* b : all_named(s, "button_buy_house"))
+        if (b->active()) buy = b;
+    ASSERT_NE(buy, nullptr);
+    EXPECT_EQ(buy->child("text")->get_component<UiText>()->text, "Not enough money");
+    const Garage_controller& garage = *h.get("Garage_controller").get_component<Garage_controller>();
+    ASSERT_TRUE(garage.ui_shoppanel);
+    EXPECT_FALSE(garage.ui_shoppanel->active());
+    buy->get_component<Button>()->click();
+    h.step_seconds(0.5);
+    EXPECT_TRUE(garage.ui_garage->active());
+    EXPECT_TRUE(garage.ui_shoppanel->active()) << "the shop is what is open";
+    EXPECT_FALSE(garage.ui_game->active());
+    EXPECT_EQ(Garage_controller::moneys, 6999);
+    EXPECT_FALSE(is_set(h.prefs(), keys::purchased_house2_save));
+
+    h.get("button_shop_back").get_component<Button>()->click();
+    h.step();
+    h.get("button_back_to_game").get_component<Button>()->click();
+    h.step_seconds(1.0);
+    EXPECT_TRUE(garage.ui_game->active());
+    EXPECT_TRUE(buy->active()) << "standing at the door, the button is back";
+}
+
 // The realtor's and the sellers' panels are as tall as their lines: the
 // goodbye after a purchase once sat in a panel made for the long offers.
 TEST(CityProperty, TheSpeakersPanelsHoldTheirLinesWithNoEmptyBandBelow) {

@@ -51,6 +51,14 @@ TEST(HouseSale, BuysWithExactlyThePriceAndNotWithOneLess) {
         ASSERT_TRUE(home.button->active_self());
         EXPECT_EQ(home.caption->text, c.caption);
 
+        // The garage's screen and its shop, shut until a purchase falls short.
+        GameObject& garage_screen = f.h.scene().create_object("ui_garage");
+        GameObject& shop = f.h.scene().create_object("ui_shoppanel");
+        garage_screen.set_active(false);
+        shop.set_active(false);
+        f.city.garage->ui_garage = &garage_screen;
+        f.city.garage->ui_shoppanel = &shop;
+
         home.sale->ButtonBuyHouse();
         const house_sale::HouseRow& row = *house_sale::row(c.house);
         const std::int32_t left = c.buys ? c.money - row.price : c.money;
@@ -61,8 +69,12 @@ TEST(HouseSale, BuysWithExactlyThePriceAndNotWithOneLess) {
         EXPECT_EQ(home.button->active_self(), !c.buys);
         EXPECT_EQ(UIGame_promt::prompt_active, c.buys);
         const AudioSource* source = home.object->get_component<AudioSource>();
-        EXPECT_EQ(source->clip()->name(), c.buys ? "buy" : "click");
+        // One short, the button is no dead end: the garage opens on its shop.
+        EXPECT_EQ(garage_screen.active_self(), !c.buys);
+        EXPECT_EQ(shop.active_self(), !c.buys);
         if (c.buys) {
+            ASSERT_TRUE(source->clip());
+            EXPECT_EQ(source->clip()->name(), "buy");
             EXPECT_EQ(read(f.h.prefs(), keys::moneys_save), left) << "the price is kept at once";
             EXPECT_TRUE(UIGame_promt::prompt_stopactive);
             EXPECT_EQ(UIGame_promt::prompt_nomber, row.prompt);

@@ -12,6 +12,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/capsule_collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "kits/character/character_motor.hpp"
@@ -208,6 +209,35 @@ void VehicleEntry::finish_entry() {
     set_driving_view(true);
 }
 
+bool VehicleEntry::room_to_stand(const GameObject& car, glm::vec3 feet) const {
+    PhysicsWorld* world = scene().find_system<PhysicsWorld>();
+    if (!world) return true;
+    const float r = exit_clearance_radius;
+    const std::uint32_t mask = world->layer_mask(game_object().layer());
+    // Knee and head height: the kerb and the ground under the feet are no obstacle.
+    for (const float up : {0.75f, 1.4f})
+        for (GameObject* o : world->overlap_sphere(feet + glm::vec3(0.0f, up, 0.0f), r, mask)) {
+            bool own = false;
+            for (const GameObject* p = o; p && !own; p = p->parent()) own = p == &car || p == &game_object();
+            if (!own) return false;
+        }
+    return true;
+}
+
+glm::vec3 VehicleEntry::exit_place(const GameObject& car, glm::vec3 driver_side) const {
+    const Transform& t = car.transform();
+    const glm::vec3 local = t.inverse_transform_point(driver_side);
+    const glm::vec3 sides[] = {local,
+                               {-local.x, local.y, local.z},
+                               {0.0f, local.y, -exit_end_distance},
+                               {0.0f, local.y, exit_end_distance}};
+    for (const glm::vec3& side : sides) {
+        const glm::vec3 feet = t.transform_point(side);
+        if (room_to_stand(car, feet)) return feet;
+    }
+    return driver_side;
+}
+
 void VehicleEntry::get_out() {
     GameObject* c = car_.get();
     state_ = State::walking;
@@ -215,8 +245,8 @@ void VehicleEntry::get_out() {
     if (c) {
         set_driving_view(false);
         const GameObject* spawn = c->find_descendant(car_names::player_spawn);
-        const glm::vec3 feet = spawn ? spawn->transform().position()
-                                     : c->transform().transform_point(glm::vec3(-1.5f, -0.5f, 0.3f));
+        const glm::vec3 feet = exit_place(*c, spawn ? spawn->transform().position()
+                                                    : c->transform().transform_point(glm::vec3(-1.5f, -0.5f, 0.3f)));
         const float heading = heading_degrees(c->transform());
         if (auto* motor = game_object().get_component<CharacterMotor>())
             motor->teleport(feet, heading);

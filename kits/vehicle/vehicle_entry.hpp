@@ -14,7 +14,9 @@
 // the Animator's "sit" bool on), the door closes, the walking camera goes
 // off, the car-follow camera on, and CarControl drives. When driving() turns
 // false again (F asks in keyboard mode), the character gets out beside the
-// door at carpoint_player_spawn and the cameras swap back.
+// door at carpoint_player_spawn and the cameras swap back. Where a wall, a
+// railing or another car leaves no room to stand there, the character gets
+// out on the other side, or behind or in front of the car, wherever there is.
 //
 // Beside the own car on its side or roof the button shows as at the handle,
 // and getting in puts the car back on its wheels first.
@@ -47,6 +49,11 @@ public:
     // Beside the own car lying on its side or roof, within this many metres of
     // its middle, the get-in button shows; pressing it rights the car first.
     float overturned_reach = 3.6f;
+    // Getting out: the room a character needs to stand (the radius of a ball
+    // at knee and at head height), and how far behind or in front of the
+    // car's middle it stands when neither side has that room.
+    float exit_clearance_radius = 0.3f;
+    float exit_end_distance = 3.3f;
 
     // The step to the door and the door's swing.
     float walk_to_door_seconds = 0.35f;
@@ -78,6 +85,8 @@ private:
     void begin_entry();
     void finish_entry();
     void get_out();
+    bool room_to_stand(const GameObject& car, glm::vec3 feet) const;
+    glm::vec3 exit_place(const GameObject& car, glm::vec3 driver_side) const;
     void set_walking(bool on);
     void set_driving_view(bool on);
     void swing_door(float dt);

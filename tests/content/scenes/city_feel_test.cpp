@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "content/city/city_layers.hpp"
 #include "content/people/pedestrian.hpp"
@@ -19,6 +20,7 @@
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/nav/nav_obstacle.hpp"
+#include "engine/physics/box_collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
@@ -559,6 +561,57 @@ TEST(CitySea, DownTheRampTheBeachEndsAtTheWaterAndTheWayBackIsOpen) {
     EXPECT_GT(back.z, layout->shore.area.max.y + 1.0f);
     EXPECT_NEAR(back.y, promenade, 0.1f);
 }
+
+// --- getting out ---
+
+struct Blocked {
+    const char* how;
+    std::vector<glm::vec3> walls;  // centres in the car's frame, each a 1 m thick wall 3 m high along the car
+    float side;                    // the side got out on: -1 the driver's (left), 1 the other, 0 an end
+};
+
+class GettingOut : public ::testing::TestWithParam<Blocked> {};
+
+// Parked with the driver's door at a wall, the player gets out where there
+// is room to stand, on the ground, not into the wall or up onto the roof.
+TEST_P(GettingOut, IsWhereThereIsRoomToStand) {
+    City c;
+    const Blocked& b = GetParam();
+    const Transform& car = c.car->transform();
+    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
+    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
+    c.h.step_seconds(0.5);
+    press(c.h, Key::f);
+    c.h.step_seconds(1.5);
+    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    // Seated, the car is boxed in: as if driven up to the walls.
+    for (const glm::vec3& local : b.walls) {
+        GameObject& wall = c.h.scene().create_object("wall");
+        wall.transform().set_position_and_rotation(car.transform_point(local), car.rotation());
+        wall.add_component<BoxCollider>(glm::vec3(1.0f, 3.0f, 7.0f));
+    }
+    c.h.step_seconds(3.0);  // past the moment after getting in when F does not take the player out again
+    press(c.h, Key::f);
+    c.h.step_seconds(1.0);
+    ASSERT_FALSE(c.player->get_component<VehicleEntry>()->seated());
+    const glm::vec3 at = c.player->transform().position();
+    const glm::vec3 local = car.inverse_transform_point(at);
+    EXPECT_TRUE(c.player->get_component<CharacterMotor>()->grounded());
+    EXPECT_NEAR(at.y, 20.0f, 0.3f) << "on the road, not on the roof";
+    if (b.side == 0.0f) {
+        EXPECT_GT(std::abs(local.z), 2.3f) << "beyond an end: " << local.x << " " << local.z;
+    } else {
+        EXPECT_GT(local.x * b.side, 1.0f) << "beside the car on that side: " << local.x;
+        EXPECT_LT(std::abs(local.z), 1.5f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BesideAWall, GettingOut,
+    ::testing::Values(Blocked{"nothing_in_the_way", {}, -1.0f},
+                      Blocked{"a_wall_at_the_drivers_door", {{-1.6f, 1.0f, 0.0f}}, 1.0f},
+                      Blocked{"walls_at_both_doors", {{-1.6f, 1.0f, 0.0f}, {1.6f, 1.0f, 0.0f}}, 0.0f}),
+    [](const auto& info) { return std::string(info.param.how); });
 
 // --- the city's edge ---
 

@@ -15,6 +15,7 @@
 #include "kits/character/character_motor.hpp"
 #include "kits/character/walking_camera.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
+#include "kits/vehicle/vehicle_entry.hpp"
 
 namespace talmesa {
 
@@ -84,8 +85,14 @@ void Game_controller::restore() {
     if (main_game_player) {
         Transform& t = main_game_player->transform();
         if (in_car == 1) {
-            // A player who was driving stands beside the car, on foot.
-            if (point_player_spawn_near_car) t.set_position(point_player_spawn_near_car->transform().position());
+            // A player who was driving stands beside the car, on foot: on the
+            // side there is room to stand, as when getting out.
+            if (point_player_spawn_near_car) {
+                glm::vec3 at = point_player_spawn_near_car->transform().position();
+                if (const auto* entry = main_game_player->get_component<VehicleEntry>(); entry && main_game_car)
+                    at = entry->exit_place(*main_game_car, at);
+                t.set_position(at);
+            }
             t.set_local_euler_angles({0.0f, car_heading, 0.0f});
         } else if (in_car == 0) {
             t.set_local_position({x, y + 0.5f, z});

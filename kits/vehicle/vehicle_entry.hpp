@@ -69,6 +69,11 @@ public:
     // The car it sits in, or was last at the handle of.
     GameObject* car() const { return car_.get(); }
     bool in_sea() const { return in_sea_; }
+    // Where this character would stand getting out of `car`: `driver_side`
+    // (beside the driver's door) when there is room to stand there, else
+    // the other side, behind or in front of the car, else `driver_side`.
+    glm::vec3 exit_place(const GameObject& car, glm::vec3 driver_side) const;
+    bool room_to_stand(const GameObject& car, glm::vec3 feet) const;
 
     void start() override;
     void update() override;
@@ -85,8 +90,6 @@ private:
     void begin_entry();
     void finish_entry();
     void get_out();
-    bool room_to_stand(const GameObject& car, glm::vec3 feet) const;
-    glm::vec3 exit_place(const GameObject& car, glm::vec3 driver_side) const;
     void set_walking(bool on);
     void set_driving_view(bool on);
     void swing_door(float dt);

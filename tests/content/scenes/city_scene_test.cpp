@@ -10,6 +10,7 @@
 #include "engine/ui/ui_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "game/control/GameControl.hpp"
+#include "game/shared/save_keys.hpp"
 #include "kits/character/character_motor.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
@@ -167,6 +168,30 @@ TEST(CityScene, TheCaptionNamesTheDistrictThePlayerIsIn) {
 
 namespace talmesa {
 namespace {
+
+// Saved while driving with the driver's door against a house: the next start
+// stands the player on the pavement on the other side, not on the roof.
+TEST(CitySceneDriving, SavedInACarAgainstAWallTheNextStartIsOnTheSideWithRoom) {
+    Harness h;
+    write(h.prefs(), keys::sexual_character, 1);
+    write(h.prefs(), keys::player_incar, 1);
+    h.prefs().set_float("maincar_posX", 975.1f);  // along Station Road, its left side at a house front
+    h.prefs().set_float("maincar_posY", 20.2f);
+    h.prefs().set_float("maincar_posZ", 1213.0f);
+    h.prefs().set_float("maincar_rotY", 0.0f);
+    h.load_scene(scene_numbers::city);
+    GameObject& car = *h.scene().find_with_tag("Vehicle");
+    GameObject& player = player_of(h);
+    const glm::vec3 driver_side = car.find_descendant("carpoint_player_spawn")->transform().position();
+    ASSERT_FALSE(player.get_component<VehicleEntry>()->room_to_stand(car, driver_side))
+        << "the house no longer stands there: the test needs another wall";
+    h.step_seconds(1.0);
+    const glm::vec3 at = player.transform().position();
+    const glm::vec3 local = car.transform().inverse_transform_point(at);
+    EXPECT_GT(local.x, 1.0f) << "on the passenger's side";
+    EXPECT_NEAR(at.y, 20.2f, 0.2f) << "on the pavement, not on the roof";
+    EXPECT_TRUE(player.get_component<CharacterMotor>()->grounded());
+}
 
 // From the driver's door handle: get in, drive along the street, get out.
 struct Drive {

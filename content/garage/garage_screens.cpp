@@ -287,6 +287,23 @@ public:
     }
 };
 
+// The gear opens the settings from any garage screen and stays in sight over
+// them; on the settings themselves a press would only click, so there it
+// rests, drawn as not to be pressed.
+class GearRestsOnTheSettings : public Component {
+public:
+    Handle<Button> gear;
+    Handle<UiImage> icon;
+    Handle<GameObject> settings;
+    void late_update() override {
+        if (!gear || !settings) return;
+        const bool live = !settings->active_self();
+        if (gear->interactable == live) return;
+        gear->interactable = live;
+        if (icon) icon->color.a = live ? 1.0f : 0.35f;
+    }
+};
+
 }  // namespace
 
 GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car, GameObject& main_camera,
@@ -632,6 +649,10 @@ GarageScreens add_city_garage(Scene& scene, const CityHud& hud, GameObject& car,
         UiImage& gi = picture(scene, "icon", gear.button->game_object(), IconKind::gear);
         rect(gi).stretch({0, 0}, {1, 1}, {20, 20}, {20, 20});
         bind(*gear.button, g, &Garage_controller::button_setting_enter);
+        GearRestsOnTheSettings& rests = layer.add_component<GearRestsOnTheSettings>();
+        rests.gear = gear.button;
+        rests.icon = &gi;
+        rests.settings = g.ui_settingpanel;
     }
 
     // --- the part-found panel ---

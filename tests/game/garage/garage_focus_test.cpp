@@ -124,7 +124,7 @@ TEST(GarageFocus, TheArrowsReachEveryButtonOfEveryScreen) {
             SCOPED_TRACE(std::string(screen.name) + (pad ? ", D-pad" : ", arrows"));
             KeyGarage k;
             screen.open(k);
-            k.h.step();
+            k.h.step(2);  // what a screen rests (the gear on the settings) settles in its first frame
             const std::set<std::string> reachable = names_of(k.ui().nav_candidates());
             EXPECT_GE(reachable.size(), 4u);
             for (const std::string& name : screen.must_reach) EXPECT_TRUE(reachable.count(name)) << name;
@@ -140,7 +140,7 @@ TEST(GarageFocus, EnterPressesTheLitButtonAndNoOther) {
         {
             KeyGarage k;
             screen.open(k);
-            k.h.step();
+            k.h.step(2);
             for (const UiWidget* w : k.ui().nav_candidates())
                 if (dynamic_cast<const Button*>(w)) names.push_back(w->game_object().name());
         }
@@ -148,7 +148,7 @@ TEST(GarageFocus, EnterPressesTheLitButtonAndNoOther) {
             SCOPED_TRACE(name);
             KeyGarage k;
             screen.open(k);
-            k.h.step();
+            k.h.step(2);
             UiWidget* target = nullptr;
             for (UiWidget* w : k.ui().nav_candidates())
                 if (w->game_object().name() == name) target = w;

@@ -135,6 +135,28 @@ TEST(GarageScreens, ButtonsWalkTheScreensAndBackToTheCity) {
     EXPECT_TRUE(city.camera->active());
 }
 
+// The gear opens the settings from the garage and from the shop over it; on
+// the settings themselves it is no button that only clicks.
+TEST(GarageScreens, TheGearIsLiveWhereverItOpensTheSettings) {
+    CityGarage city("en");
+    Garage_controller& g = *city.garage.controller;
+    GameObject& layer = *city.garage.layer;
+    const Button& gear = *layer.find_descendant("button_settings")->get_component<Button>();
+    city.hud.garage_button->click();
+    city.h.step();
+    EXPECT_TRUE(gear.interactable) << "on the garage's main screen";
+    city.tap(layer, "button_shop");
+    city.h.step();
+    EXPECT_TRUE(gear.interactable) << "over the shop";
+    city.tap(layer, "button_settings");
+    city.h.step();
+    ASSERT_TRUE(g.ui_settingpanel->active());
+    EXPECT_FALSE(gear.interactable) << "on the settings";
+    city.tap(layer, "button_settings_back");
+    city.h.step();
+    EXPECT_TRUE(gear.interactable) << "back from the settings";
+}
+
 // The shop and the settings open over another screen: their panels are solid,
 // so the rows and prices of the screen under the shade never show through them.
 TEST(GarageScreens, TheOverlaysHideTheScreenUnderThem) {

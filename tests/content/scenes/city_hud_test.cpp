@@ -316,6 +316,13 @@ const Moment kWordedMoments[] = {
     {"the first home's hint", [](Harness& h) { return show_hint(h, UIGame_promt::kPurchasedHouse1); }},
     {"the lost car hint", [](Harness& h) { return show_hint(h, UIGame_promt::kLostMyCar); }},
     {"the clearway hint", [](Harness& h) { return show_hint(h, UIGame_promt::kNoExit); }},
+    {"the clearway hint, driving",
+     [](Harness& h) {
+         const Moment& driving = *std::find_if(std::begin(kMoments), std::end(kMoments), [](const Moment& m) {
+             return std::string_view(m.name) == "driving_by_touch";
+         });
+         return driving.reach(h) && show_hint(h, UIGame_promt::kNoExit);
+     }},
     {"the realtor's greeting", [](Harness& h) { return in_front_of(h, "Realtor", 2.0f); }},
     {"at the driver's door", [](Harness& h) { return stand_at(h, "HandleTrigger") && h.find("button_get_in"); }},
     {"at the bonnet",

@@ -99,48 +99,38 @@ public:
         place_ = place;
         wide_ = wide;
         if (find_car) find_car->anchored_position = wide ? glm::vec2(-270.0f, -190.0f) : glm::vec2(-420.0f, -36.0f);
-        RectTransform& t = *title->game_object().get_component<RectTransform>();
-        RectTransform& b = *body->game_object().get_component<RectTransform>();
-        switch (place) {
-            case Place::top_row:
-                window->anchor_min = {0.0f, 1.0f};
-                window->anchor_max = {1.0f, 1.0f};
-                window->set_offset_min({860.0f, -270.0f});
-                window->set_offset_max({-340.0f, -36.0f});
-                title->font_size = 38;
-                t.stretch({0, 1}, {1, 1}, {44, -78}, {28, 18});
-                body->min_size = 28;
-                body->max_size = 32;
-                b.stretch({0, 0}, {1, 1}, {44, 14}, {28, 82});
-                break;
-            case Place::below_counters:
-                window->anchor_min = {0.0f, 1.0f};
-                window->anchor_max = {1.0f, 1.0f};
-                window->set_offset_min({560.0f, -410.0f});
-                window->set_offset_max({-141.0f, -225.0f});
-                title->font_size = 32;
-                t.stretch({0, 1}, {1, 1}, {40, -60}, {32, 12});
-                body->min_size = 28;
-                body->max_size = 28;
-                b.stretch({0, 0}, {1, 1}, {40, 12}, {32, 64});
-                break;
-            case Place::driving:
-                // From under the street caption down to above the steering, left of the car.
-                window->anchor_min = {0.0f, 1.0f};
-                window->anchor_max = {0.0f, 1.0f};
-                window->set_offset_min({120.0f, -650.0f});
-                window->set_offset_max({760.0f, -408.0f});
-                title->font_size = 34;
-                t.stretch({0, 1}, {1, 1}, {44, -70}, {28, 18});
-                body->min_size = 28;
-                body->max_size = 30;
-                b.stretch({0, 0}, {1, 1}, {44, 14}, {28, 74});
-                break;
-        }
+        const Layout& l = kLayouts[static_cast<std::size_t>(place)];
+        window->anchor_min = {0.0f, 1.0f};
+        window->anchor_max = {l.window_right_anchor, 1.0f};
+        window->set_offset_min(l.window_min);
+        window->set_offset_max(l.window_max);
+        title->font_size = l.title_size;
+        title->game_object().get_component<RectTransform>()->stretch({0, 1}, {1, 1}, l.title_min, l.title_max);
+        body->min_size = 28;
+        body->max_size = l.body_max_size;
+        body->game_object().get_component<RectTransform>()->stretch({0, 0}, {1, 1}, l.body_min, l.body_max);
     }
 
 private:
     enum class Place { top_row, below_counters, driving };
+    // The panel's box from the top-left corner (or across the top), its
+    // title's and body's insets and their type, by place.
+    struct Layout {
+        float window_right_anchor;
+        glm::vec2 window_min, window_max;
+        int title_size;
+        glm::vec2 title_min, title_max;
+        int body_max_size;
+        glm::vec2 body_min, body_max;
+    };
+    static constexpr Layout kLayouts[] = {
+        // Along the top, between the counters and the buttons.
+        {1.0f, {860.0f, -270.0f}, {-340.0f, -36.0f}, 38, {44, -78}, {28, 18}, 32, {44, 14}, {28, 82}},
+        // Below the counters, right of the street caption.
+        {1.0f, {560.0f, -410.0f}, {-141.0f, -225.0f}, 32, {40, -60}, {32, 12}, 28, {40, 12}, {32, 64}},
+        // From under the street caption down to above the steering, left of the car.
+        {0.0f, {120.0f, -650.0f}, {760.0f, -408.0f}, 34, {44, -70}, {28, 18}, 30, {44, 14}, {28, 74}},
+    };
     bool placed_ = false;
     bool wide_ = true;
     bool over_caption_ = false;

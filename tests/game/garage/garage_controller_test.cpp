@@ -17,6 +17,7 @@
 #include "game/shared/save_keys.hpp"
 #include "kits/vehicle/car_controller.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/hold_then_fade.hpp"
 
 namespace talmesa {
 namespace {
@@ -362,18 +363,9 @@ TEST(GarageFade, TheTenthAndTheClearingEndOnTheFramesThatReachTheirEnds) {
         Garage garage;
         garage.h.step(3);
         garage.g->BlackOutDisplay();
-        // The first frame that ends a tenth or more after the call...
-        const Nanos held = (100'000'000 + frame - 1) / frame;
-        // ... clears from then on: the k-th such frame leaves 1 - 1.4 k frame.
-        const Nanos clearing = (10'000'000'000 + 14 * frame - 1) / (14 * frame);
-        Nanos clearing_from = 0, ended_on = 0;
-        for (Nanos f = 1; f <= held + clearing + 3 && ended_on == 0; ++f) {
-            garage.h.engine().step_ns(frame);
-            if (clearing_from == 0 && garage.g->blackout_a < 1.0f) clearing_from = f;
-            if (!garage.g->BlackOutDisplay_action) ended_on = f;
-        }
-        EXPECT_EQ(clearing_from, held);
-        EXPECT_EQ(ended_on, held + clearing - 1);
+        expect_hold_then_fade(
+            frame, 100'000'000, 14, [&] { garage.h.engine().step_ns(frame); },
+            [&] { return garage.g->blackout_a < 1.0f; }, [&] { return !garage.g->BlackOutDisplay_action; });
         EXPECT_EQ(garage.g->blackout_a, 0.0f);
     }
 }

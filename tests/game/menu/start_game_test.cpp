@@ -23,6 +23,7 @@
 #include "game/menu/Start_game.hpp"
 #include "game/shared/save_keys.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/hold_then_fade.hpp"
 
 namespace talmesa {
 namespace {
@@ -333,18 +334,9 @@ TEST(StartGame, TheRefusalCaptionsTenthAndFadeEndOnTheFramesThatReachTheirEnds) 
         Menu m;
         m.load();
         m.menu->InputError();
-        // The first frame that ends a tenth or more after the refusal...
-        const Nanos held = (100'000'000 + frame - 1) / frame;
-        // ... fades from then on: the k-th such frame leaves 1 - 0.6 k frame.
-        const Nanos fading = (10'000'000'000 + 6 * frame - 1) / (6 * frame);
-        Nanos fading_from = 0, ended_on = 0;
-        for (Nanos f = 1; f <= held + fading + 3 && ended_on == 0; ++f) {
-            m.h.engine().step_ns(frame);
-            if (fading_from == 0 && m.menu->input_error_text_a < 1.0f) fading_from = f;
-            if (!m.menu->input_error) ended_on = f;
-        }
-        EXPECT_EQ(fading_from, held);
-        EXPECT_EQ(ended_on, held + fading - 1);
+        expect_hold_then_fade(
+            frame, 100'000'000, 6, [&] { m.h.engine().step_ns(frame); },
+            [&] { return m.menu->input_error_text_a < 1.0f; }, [&] { return !m.menu->input_error; });
         EXPECT_FALSE(m.menu->input_error_text->active_self());
     }
 }

@@ -129,8 +129,10 @@ void WalkingCamera::recenter(float dt) {
     const glm::vec3 f = target->transform().forward();
     if (f.x * f.x + f.z * f.z < 1e-6f) return;
     const float heading = glm::degrees(std::atan2(f.x, f.z));
+    const float off = angle_delta(wanted_yaw_, heading);
+    if (std::abs(off) > 180.0f - toward_camera_degrees) return;
     const float k = follow(dt, 1.0f / recenter_rate) * std::min(1.0f, speed / 3.0f);
-    wanted_yaw_ += angle_delta(wanted_yaw_, heading) * k;
+    wanted_yaw_ += off * k;
 }
 
 float WalkingCamera::allowed_distance(glm::vec3 pivot, glm::vec3 back, float* face) const {

@@ -3,7 +3,8 @@
 // above the character's feet: dragged round by a finger on free screen space
 // (the mouse counts as one; fingers on UI widgets such as the walking stick
 // are left alone), by the right mouse button or by the gamepad's right stick.
-// Left alone while the character walks, it drifts back behind them.
+// Left alone while the character walks, it drifts back behind them, unless
+// they walk back toward it.
 //
 // It moves in late_update, after the character has moved for the frame, and
 // everything it follows is damped (the pivot, the orbit, the distance), so
@@ -42,6 +43,11 @@ public:
     float orbit_time = 0.05f;    // the view catches up with the drag
     float recenter_delay = 2.0f; // seconds after the last drag before drifting behind
     float recenter_rate = 1.2f;  // per second, while the target walks
+    // A target walking toward the camera, within this many degrees of
+    // straight at it, is not drifted behind: the view stays and the walk
+    // comes toward the screen. Swinging round would turn "toward the camera"
+    // with it, and the walk back would run round in circles.
+    float toward_camera_degrees = 60.0f;
 
     // --- walls ---
     bool avoid_walls = true;

@@ -555,8 +555,9 @@ TEST(CitySea, DownTheRampTheBeachEndsAtTheWaterAndTheWayBackIsOpen) {
     EXPECT_GT(p.z, plan.waterline - 1.2f) << "but not out into the sea";
     EXPECT_GT(p.y, layout->sea.level - 0.3f) << "feet at the water's edge, not on the seabed";
     EXPECT_TRUE(c.player->get_component<CharacterMotor>()->grounded());
-    // And back up the ramp onto the promenade on foot, no jump needed.
-    walk(c, 0.0f, 8.0);
+    // And back up the ramp onto the promenade on foot, no jump needed: six
+    // seconds at a walk end on it, short of the road beyond.
+    walk(c, 0.0f, 6.0);
     const glm::vec3 back = c.player->transform().position();
     EXPECT_GT(back.z, layout->shore.area.max.y + 1.0f);
     EXPECT_NEAR(back.y, promenade, 0.1f);

@@ -84,6 +84,27 @@ TEST(CityScene, WalkingFiftyMetresAlongTheStreetAndJumpingOnce) {
     EXPECT_NEAR(player.transform().position().y, ground, 0.1f);
 }
 
+// Walking back the way one came (S, the stick pulled down) goes back in a
+// straight line toward the screen: once the view drifted round behind a
+// player walking toward it, S turned with it and the walk ran in circles.
+TEST(CityScene, WalkingBackTowardTheCameraGoesStraightBack) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(1.0);
+    GameObject& player = player_of(h);
+    Input& in = h.engine().input();
+    in.set_key(Key::w, true);
+    h.step_seconds(2.0);
+    in.set_key(Key::w, false);
+    h.step_seconds(0.5);
+    const glm::vec2 turned_at = flat(player.transform().position());
+    in.set_key(Key::s, true);
+    h.step_seconds(4.5);  // well past the camera's wait before it drifts behind a walker
+    in.set_key(Key::s, false);
+    const glm::vec2 back = flat(player.transform().position());
+    EXPECT_GT(glm::distance(back, turned_at), 12.0f) << "walked away, not round in a ring";
+}
+
 TEST(CityScene, WalkingIntoABuildingStopsAtItsWall) {
     Harness h;
     h.load_scene(scene_numbers::city);

@@ -45,8 +45,11 @@ void Int_teleport_point::city_light() {
 void Int_teleport_point::Teleport() {
     if (main_player && teleport_point) {
         main_player->transform().set_position(teleport_point->transform().position());
-        // The view goes with the player, not flying across the city behind them.
-        if (WalkingCamera* cam = camera_.get(); cam && cam->target.get() == main_player.get()) cam->snap();
+        // The view goes with the player, not flying across the city behind
+        // them, and looks the way it did: walking out backwards (toward the
+        // camera), the key held goes on taking the player away from the door,
+        // not back in through it.
+        if (WalkingCamera* cam = camera_.get(); cam && cam->target.get() == main_player.get()) cam->follow_teleport();
         // The car button and its hint go by where the player is now.
         if (game_controller_object)
             if (auto* world = game_controller_object->get_component<Game_controller>()) world->player_teleported();

@@ -71,6 +71,17 @@ void WalkingCamera::snap() {
     since_drag_ns_ = kLongAgo;
 }
 
+void WalkingCamera::follow_teleport() {
+    if (!target) return;
+    const float keep_yaw = wanted_yaw_;
+    const Nanos keep_drag = since_drag_ns_;
+    snap();
+    wanted_yaw_ = yaw_ = keep_yaw;
+    since_drag_ns_ = keep_drag;
+    current_distance_ = allowed_distance(pivot_, back_direction(yaw_, pitch_ + lift_));
+    place(pivot_, current_distance_);
+}
+
 void WalkingCamera::read_orbit_input(float dt) {
     const Input& in = input();
     const float screen_h = static_cast<float>(std::max(1, in.screen_size().y));
@@ -130,7 +141,11 @@ void WalkingCamera::recenter(float dt) {
     if (f.x * f.x + f.z * f.z < 1e-6f) return;
     const float heading = glm::degrees(std::atan2(f.x, f.z));
     const float off = angle_delta(wanted_yaw_, heading);
-    if (std::abs(off) > 180.0f - toward_camera_degrees) return;
+    // Walking toward the camera, or already going that way while still
+    // turning round to face it: the view stays.
+    const float going = angle_delta(wanted_yaw_, glm::degrees(std::atan2(moved.x, moved.z)));
+    const float toward = 180.0f - toward_camera_degrees;
+    if (std::abs(off) > toward || std::abs(going) > toward) return;
     const float k = follow(dt, 1.0f / recenter_rate) * std::min(1.0f, speed / 3.0f);
     wanted_yaw_ += off * k;
 }

@@ -65,6 +65,10 @@ public:
     // Sets the view as a drag would (it drifts back behind only after the delay).
     void set_orbit(float yaw_degrees, float pitch_degrees);
     // Jumps straight to the framed place (a scene load, a teleport).
+    // Goes with a target put elsewhere (a doorway), at once, looking the
+    // same way as before: a key held across the doorway keeps taking the
+    // player the same way on the screen.
+    void follow_teleport();
     void snap();
     // Distance the camera keeps now (shorter than `distance` near walls).
     float current_distance() const { return current_distance_; }

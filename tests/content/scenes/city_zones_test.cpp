@@ -171,6 +171,49 @@ TEST(CityZones, WalkingIntoTheCafeAndOutAgain) {
     EXPECT_EQ(light.ambient_color, city_ambient);
 }
 
+// In, then back out with S held (toward the camera, which looks in from the
+// door): out on the pavement the key goes on taking the player away from the
+// door. The view used to swing round behind the player at the doorway, so the
+// same key walked them straight back in, and out, and in.
+TEST(CityZones, BackingOutOfTheCafeWithTheKeyHeldStaysOut) {
+    Harness h;
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(0.5);
+    const InteriorPlace* cafe = nullptr;
+    for (const InteriorPlace& p : shipped_zones().interiors)
+        if (p.kind == InteriorKind::cafe) cafe = &p;
+    ASSERT_NE(cafe, nullptr);
+    GameObject& player = player_of(h);
+    const glm::vec2 out = heading_direction(cafe->heading_deg);
+    player.get_component<CharacterMotor>()->teleport({cafe->door.x + out.x * 3.0f, 20.2f, cafe->door.y + out.y * 3.0f},
+                                                     cafe->heading_deg + 180.0f);
+    WalkingCamera* cam = h.scene().find_component<WalkingCamera>();
+    cam->set_orbit(cafe->heading_deg + 180.0f, 15.0f);
+    cam->snap();
+    h.step_seconds(0.5);
+    Input& in = h.engine().input();
+    in.set_key(Key::w, true);
+    h.step_seconds(1.5);
+    in.set_key(Key::w, false);
+    h.step_seconds(0.5);
+    ASSERT_LT(player.transform().position().y, 0.0f) << "inside";
+
+    in.set_key(Key::s, true);
+    int outside_from = -1, back_in = 0;
+    for (int i = 0; i < 300; ++i) {
+        h.step();
+        const bool outside = player.transform().position().y > 10.0f;
+        if (outside && outside_from < 0) outside_from = i;
+        if (!outside && outside_from >= 0) ++back_in;
+    }
+    in.set_key(Key::s, false);
+    ASSERT_GE(outside_from, 0) << "out through the door";
+    EXPECT_EQ(back_in, 0) << "and not back in while the key is held";
+    const glm::vec3 p = player.transform().position();
+    const float from_door = glm::dot(glm::vec2(p.x, p.z) - cafe->door, out);
+    EXPECT_GT(from_door, 4.0f) << "walked on, away from the door";
+}
+
 // The car button and the far-car hint are offered on the street, never in
 // the rooms under it: the café's doorways are gone through at moments that
 // fall just after a position check, when what that check recorded is the

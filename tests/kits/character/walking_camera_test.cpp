@@ -254,6 +254,26 @@ TEST_F(CharacterWalkingCameraTest, DriftsBackBehindAWalkingTargetAfterADrag) {
     EXPECT_LT(std::abs(cam->yaw()), 5.0f);
 }
 
+// Walking toward the camera the view stays: by the way the target goes as
+// well as the way it faces, so one still turning round to face the camera,
+// side on but already coming back, does not swing the view round with it.
+TEST_F(CharacterWalkingCameraTest, DoesNotDriftRoundATargetComingBackTowardIt) {
+    struct Case {
+        const char* what;
+        float facing;  // degrees, the camera looking along 0
+    };
+    for (const Case c : {Case{"facing the camera", 180.0f}, Case{"side on, turning round", 90.0f}}) {
+        SCOPED_TRACE(c.what);
+        build();
+        h.step(2);
+        ASSERT_NEAR(cam->yaw(), 0.0f, 0.5f);
+        cam->target->transform().set_euler_angles({0.0f, c.facing, 0.0f});
+        walker->speed = -3.0f;  // along -z: toward the camera
+        h.step_seconds(cam->recenter_delay + 4.0);
+        EXPECT_NEAR(cam->yaw(), 0.0f, 1.0f);
+    }
+}
+
 // The drift back behind starts on the frame in which whole-nanosecond game
 // time reaches the delay after the view was last turned, whatever the frame's
 // length. Adding float frame times, 1/60 s frames started it a frame late.

@@ -22,6 +22,7 @@
 #include "kits/vehicle/car_controller.hpp"
 #include "kits/vehicle/car_follow_camera.hpp"
 #include "kits/vehicle/car_names.hpp"
+#include "kits/vehicle/driving_display.hpp"
 
 namespace talmesa {
 
@@ -274,6 +275,15 @@ void VehicleEntry::swing_door(float dt) {
                                                     quat_from_euler_degrees(door_open_euler), eased));
 }
 
+bool VehicleEntry::slow_enough_to_get_out() const {
+    const GameObject* c = car_.get();
+    const CarController* controller = c ? c->get_component<CarController>() : nullptr;
+    if (!controller) return true;
+    // The same speed as the get-out button's, from the driving display when there is one.
+    const DrivingDisplay* display = scene().find_component<DrivingDisplay>();
+    return controller->speed() < (display ? display->get_out_below_kmh : DrivingDisplay::kGetOutBelowKmh);
+}
+
 void VehicleEntry::update() {
     VehicleControlHub* h = hub.get();
     const float dt = clock().delta_time();
@@ -310,8 +320,10 @@ void VehicleEntry::update() {
         }
         case State::seated:
             if (h) {
-                // F gets out where the get-out button would be offered: not in a no-exit zone.
-                if (f_pressed && h->driving() && h->outcat_possible()) h->set_driving(false);
+                // F gets out where the get-out button would be offered: not in a
+                // no-exit zone, and only once the car has slowed to a walk.
+                if (f_pressed && h->driving() && h->outcat_possible() && slow_enough_to_get_out())
+                    h->set_driving(false);
                 if (!h->driving()) get_out();
             }
             break;

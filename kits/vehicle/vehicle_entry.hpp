@@ -13,7 +13,8 @@
 // door, the door swings open, the character sits in the car (parented to it,
 // the Animator's "sit" bool on), the door closes, the walking camera goes
 // off, the car-follow camera on, and CarControl drives. When driving() turns
-// false again (F asks in keyboard mode), the character gets out beside the
+// false again (F asks in keyboard mode, as the get-out button does: only
+// below the button's speed), the character gets out beside the
 // door at carpoint_player_spawn and the cameras swap back. Where a wall, a
 // railing or another car leaves no room to stand there, the character gets
 // out on the other side, or behind or in front of the car, wherever there is.
@@ -90,6 +91,7 @@ private:
     void begin_entry();
     void finish_entry();
     void get_out();
+    bool slow_enough_to_get_out() const;
     void set_walking(bool on);
     void set_driving_view(bool on);
     void swing_door(float dt);

@@ -12,6 +12,7 @@
 #include "game/control/GameControl.hpp"
 #include "game/shared/save_keys.hpp"
 #include "kits/character/character_motor.hpp"
+#include "kits/vehicle/car_controller.hpp"
 #include "kits/vehicle/vehicle_entry.hpp"
 #include "kits/vehicle/traffic_manager.hpp"
 #include "tests/support/harness.hpp"
@@ -276,6 +277,37 @@ TEST(CitySceneDriving, GetInDriveTwoHundredMetresAndGetOut) {
     EXPECT_FALSE(entry->seated());
     EXPECT_FALSE(GameControl::driving);
     EXPECT_LT(glm::distance(d.player->transform().position(), d.car->transform().position()), 4.0f);
+}
+
+// F (or Y) gets out only where the get-out button shows: at speed the player
+// stays at the wheel, and once the car has slowed, out.
+TEST(CitySceneDriving, FAtSpeedKeepsThePlayerInTheCarAsTheGetOutButtonDoes) {
+    Drive d;
+    d.walk_to_handle();
+    d.press(Key::f);
+    d.h.step_seconds(3.5);  // past the moment after getting in when F is not taken
+    auto* entry = d.player->get_component<VehicleEntry>();
+    ASSERT_TRUE(entry->seated());
+    if (auto* traffic = d.h.scene().find_component<TrafficManager>()) {
+        traffic->settings.target_cars = 0;
+        for (TrafficCar* c : traffic->cars()) c->game_object().destroy();
+    }
+    auto* controller = d.car->get_component<CarController>();
+    d.h.engine().input().set_key(Key::w, true);
+    for (int i = 0; i < 600 && controller->speed() < 40.0f; ++i) d.h.step();
+    ASSERT_GE(controller->speed(), 40.0f);
+    d.press(Key::f);
+    d.h.step_seconds(0.5);
+    EXPECT_TRUE(entry->seated()) << "not thrown out at " << controller->speed() << " km/h";
+    EXPECT_TRUE(GameControl::driving);
+    EXPECT_FALSE(d.h.find("button_get_out")) << "nor is the button offered";
+    d.h.engine().input().set_key(Key::w, false);
+    d.h.engine().input().set_key(Key::space, true);
+    for (int i = 0; i < 600 && controller->speed() > 1.0f; ++i) d.h.step();
+    d.h.engine().input().set_key(Key::space, false);
+    d.press(Key::f);
+    d.h.step_seconds(1.0);
+    EXPECT_FALSE(entry->seated()) << "stopped, out";
 }
 
 // The on-screen jump button asks the control hub; the character takes the

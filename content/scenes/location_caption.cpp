@@ -60,13 +60,21 @@ LocationCaption::Place LocationCaption::place_at(const CityLayout& layout, glm::
             place.street = e.name;
         }
     }
-    // A district is the box round its blocks, so the boxes of districts that
-    // wrap round others (the green belt round the whole city, the residential
-    // quarter round the park) hold those too: the smallest box that holds the
-    // point is the district it is in.
+    // The district: that of the block the point is in or, on a street or the
+    // beach, of the nearest block. A district is the box round its blocks, so
+    // the boxes of districts that wrap round others (the green belt round the
+    // whole city, the residential quarter round the park) hold those too: the
+    // smallest box that holds the block's middle is the block's district.
+    glm::vec2 at = p;
+    float nearest = std::numeric_limits<float>::max();
+    for (const CityBlock& b : layout.blocks)
+        if (const float d = b.area.distance(p); d < nearest) {
+            nearest = d;
+            at = b.area.center();
+        }
     float smallest = 0.0f;
     for (const District& d : layout.districts) {
-        if (!d.area.contains(p)) continue;
+        if (!d.area.contains(at)) continue;
         const glm::vec2 size = d.area.size();
         const float area = size.x * size.y;
         if (place.district.empty() || area < smallest) {

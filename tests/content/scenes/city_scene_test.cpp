@@ -158,6 +158,7 @@ TEST(CityScene, TheCaptionNamesTheStreetAndDistrictInEitherLanguage) {
 
 // The green belt wraps round the whole city and the residential quarter round
 // the park and uptown: each is named where it is, not the one that wraps it.
+// On a street or the beach, the district is that of the nearest block.
 TEST(CityScene, TheCaptionNamesTheDistrictThePlayerIsIn) {
     Harness h;
     auto layout = shared_city_layout(h.log());
@@ -178,6 +179,11 @@ TEST(CityScene, TheCaptionNamesTheDistrictThePlayerIsIn) {
         {"in the east", {1420.0f, 1000.0f}, "east"},
         {"on the western verge", {700.0f, 1000.0f}, "green belt"},
         {"on the northern verge", {1000.0f, 1355.0f}, "green belt"},
+        {"on Park Street, on the park's side", {1100.0f, 1133.5f}, "park"},
+        {"on Park Street, on the downtown side", {1100.0f, 1131.0f}, "downtown"},
+        {"on Station Road, on the downtown side", {983.0f, 1050.0f}, "downtown"},
+        {"on Station Road, on the apartments' side", {980.0f, 1050.0f}, "residential"},
+        {"on the beach", {1100.0f, 605.0f}, "seaside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

@@ -56,6 +56,19 @@ struct City {
         h.step_seconds(1.0);  // the car settles on its springs
     }
 
+    // At the driver's door handle, F, and a moment to sit down: true once seated.
+    bool get_in_at_the_door() {
+        const glm::vec3 handle = car->find_descendant("HandleTrigger")->transform().position();
+        player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
+        h.step_seconds(0.5);
+        h.engine().input().set_key(Key::f, true);
+        h.step();
+        h.engine().input().set_key(Key::f, false);
+        h.step();
+        h.step_seconds(1.5);
+        return player->get_component<VehicleEntry>()->seated();
+    }
+
     // Stands the player at a point in the car's frame, on the ground, facing the car's middle.
     void stand_facing_car(glm::vec3 local) {
         glm::vec3 at = car->transform().transform_point(local);
@@ -146,12 +159,7 @@ TEST_P(OverturnedCar, RightsItselfAfterLyingStillAndDrivesOn) {
     for (std::size_t i = 0; i < car->wheel_count(); ++i) EXPECT_TRUE(car->wheel(i)->grounded()) << "wheel " << i;
 
     // And it drives: in at the door, throttle, away.
-    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
-    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
-    c.h.step_seconds(0.5);
-    press(c.h, Key::f);
-    c.h.step_seconds(1.5);
-    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    ASSERT_TRUE(c.get_in_at_the_door());
     const glm::vec3 start = c.car->transform().position();
     c.h.engine().input().set_key(Key::w, true);
     c.h.step_seconds(3.0);
@@ -231,12 +239,7 @@ TEST(CitySound, TheEarIsAtWhicheverCameraIsShown) {
     EXPECT_LT(glm::distance(ear(c.h), walk_cam.transform().position()), 1e-3f) << "on foot";
 
     // Driving: the ear rides behind the car with the car's camera, all the way.
-    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
-    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
-    c.h.step_seconds(0.5);
-    press(c.h, Key::f);
-    c.h.step_seconds(1.5);
-    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    ASSERT_TRUE(c.get_in_at_the_door());
     GameObject& car_cam = c.h.get("CarCamera");
     auto* engine = c.car->get_component<CarController>()->engine_sound.get();
     ASSERT_NE(engine, nullptr);
@@ -260,12 +263,7 @@ TEST(CitySound, TheEarIsAtWhicheverCameraIsShown) {
 // --- driving ---
 
 void get_in(City& c) {
-    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
-    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
-    c.h.step_seconds(0.5);
-    press(c.h, Key::f);
-    c.h.step_seconds(1.5);
-    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    ASSERT_TRUE(c.get_in_at_the_door());
 }
 
 TEST(CityDriving, KeysSwitchTheCarViewsAndSoundTheHorn) {
@@ -579,12 +577,7 @@ TEST_P(GettingOut, IsWhereThereIsRoomToStand) {
     City c;
     const Blocked& b = GetParam();
     const Transform& car = c.car->transform();
-    const glm::vec3 handle = c.car->find_descendant("HandleTrigger")->transform().position();
-    c.player->get_component<CharacterMotor>()->teleport({handle.x, 20.3f, handle.z}, 0.0f);
-    c.h.step_seconds(0.5);
-    press(c.h, Key::f);
-    c.h.step_seconds(1.5);
-    ASSERT_TRUE(c.player->get_component<VehicleEntry>()->seated());
+    ASSERT_TRUE(c.get_in_at_the_door());
     // Seated, the car is boxed in: as if driven up to the walls.
     for (const glm::vec3& local : b.walls) {
         GameObject& wall = c.h.scene().create_object("wall");

@@ -124,13 +124,24 @@ TEST(CityZonesData, ABrokenFileNamesThePlace) {
 
 GameObject& player_of(Harness& h) { return *h.scene().find_with_tag("Player"); }
 
+const InteriorPlace* shipped_cafe() {
+    for (const InteriorPlace& p : shipped_zones().interiors)
+        if (p.kind == InteriorKind::cafe) return &p;
+    return nullptr;
+}
+
+// Three metres out on the pavement, facing the door.
+void stand_before_the_door(GameObject& player, const InteriorPlace& place) {
+    const glm::vec2 out = heading_direction(place.heading_deg);
+    player.get_component<CharacterMotor>()->teleport(
+        {place.door.x + out.x * 3.0f, 20.2f, place.door.y + out.y * 3.0f}, place.heading_deg + 180.0f);
+}
+
 TEST(CityZones, WalkingIntoTheCafeAndOutAgain) {
     Harness h;
     h.load_scene(scene_numbers::city);
     h.step_seconds(0.5);
-    const InteriorPlace* cafe = nullptr;
-    for (const InteriorPlace& p : shipped_zones().interiors)
-        if (p.kind == InteriorKind::cafe) cafe = &p;
+    const InteriorPlace* cafe = shipped_cafe();
     ASSERT_NE(cafe, nullptr);
     GameObject& player = player_of(h);
     RenderSettings& light = h.scene().system<RenderSettings>();
@@ -140,9 +151,7 @@ TEST(CityZones, WalkingIntoTheCafeAndOutAgain) {
     EXPECT_FALSE(lamps->active_self());
 
     // Three metres out on the pavement, walking north into the door.
-    const glm::vec2 out = heading_direction(cafe->heading_deg);
-    player.get_component<CharacterMotor>()->teleport({cafe->door.x + out.x * 3.0f, 20.2f, cafe->door.y + out.y * 3.0f},
-                                                     cafe->heading_deg + 180.0f);
+    stand_before_the_door(player, *cafe);
     WalkingCamera* cam = h.scene().find_component<WalkingCamera>();
     cam->set_orbit(cafe->heading_deg + 180.0f, 15.0f);  // looking at the door
     cam->snap();
@@ -179,14 +188,10 @@ TEST(CityZones, BackingOutOfTheCafeWithTheKeyHeldStaysOut) {
     Harness h;
     h.load_scene(scene_numbers::city);
     h.step_seconds(0.5);
-    const InteriorPlace* cafe = nullptr;
-    for (const InteriorPlace& p : shipped_zones().interiors)
-        if (p.kind == InteriorKind::cafe) cafe = &p;
+    const InteriorPlace* cafe = shipped_cafe();
     ASSERT_NE(cafe, nullptr);
     GameObject& player = player_of(h);
-    const glm::vec2 out = heading_direction(cafe->heading_deg);
-    player.get_component<CharacterMotor>()->teleport({cafe->door.x + out.x * 3.0f, 20.2f, cafe->door.y + out.y * 3.0f},
-                                                     cafe->heading_deg + 180.0f);
+    stand_before_the_door(player, *cafe);
     WalkingCamera* cam = h.scene().find_component<WalkingCamera>();
     cam->set_orbit(cafe->heading_deg + 180.0f, 15.0f);
     cam->snap();
@@ -210,7 +215,7 @@ TEST(CityZones, BackingOutOfTheCafeWithTheKeyHeldStaysOut) {
     ASSERT_GE(outside_from, 0) << "out through the door";
     EXPECT_EQ(back_in, 0) << "and not back in while the key is held";
     const glm::vec3 p = player.transform().position();
-    const float from_door = glm::dot(glm::vec2(p.x, p.z) - cafe->door, out);
+    const float from_door = glm::dot(glm::vec2(p.x, p.z) - cafe->door, heading_direction(cafe->heading_deg));
     EXPECT_GT(from_door, 4.0f) << "walked on, away from the door";
 }
 
@@ -246,9 +251,7 @@ TEST(CityZones, TheCarButtonAndItsHintAreOfferedOnTheStreetOnly) {
          {{2.1, Go::to_the_cafe_pavement}, {2.6, Go::in}, {5.1, Go::out}},
          {{5.2, false, false}, {6.1, true, false}, {7.1, true, true}}},
     };
-    const InteriorPlace* cafe = nullptr;
-    for (const InteriorPlace& p : shipped_zones().interiors)
-        if (p.kind == InteriorKind::cafe) cafe = &p;
+    const InteriorPlace* cafe = shipped_cafe();
     ASSERT_NE(cafe, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

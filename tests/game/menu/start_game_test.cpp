@@ -371,13 +371,23 @@ TEST(StartGame, NextTipShowsAnotherEntryOfTheList) {
     EXPECT_GT(changes, 10);
 }
 
+// The menu camera and the two points it drifts between.
+struct IdleCamera {
+    Transform& cam;
+    glm::vec3 p0, p1, middle;
+    explicit IdleCamera(Menu& m)
+        : cam(m.menu->Main_camera->transform()),
+          p0(m.menu->camera_default_point0->transform().position()),
+          p1(m.menu->camera_default_point1->transform().position()),
+          middle((p0 + p1) * 0.5f) {}
+};
+
 TEST(StartGame, IdleCameraDriftsToPointOneThenBackAndRestartsAfterFifty) {
     Menu m;
     m.load();
-    Transform& cam = m.menu->Main_camera->transform();
-    const glm::vec3 p0 = m.menu->camera_default_point0->transform().position();
-    const glm::vec3 p1 = m.menu->camera_default_point1->transform().position();
-    const glm::vec3 middle = (p0 + p1) * 0.5f;
+    const IdleCamera idle(m);
+    Transform& cam = idle.cam;
+    const glm::vec3 p0 = idle.p0, p1 = idle.p1, middle = idle.middle;
     const auto frame_from = [&](float timer) {
         cam.set_position(middle);
         m.menu->cam_move_timer = timer;
@@ -405,10 +415,9 @@ TEST(StartGame, IdleCameraTurnsAndRestartsOnTheFramesThatReachTwentyFiveAndFifty
         SCOPED_TRACE("frames of " + std::to_string(frame) + " ns");
         Menu m;
         m.load();
-        Transform& cam = m.menu->Main_camera->transform();
-        const glm::vec3 p0 = m.menu->camera_default_point0->transform().position();
-        const glm::vec3 p1 = m.menu->camera_default_point1->transform().position();
-        const glm::vec3 middle = (p0 + p1) * 0.5f;
+        const IdleCamera idle(m);
+        Transform& cam = idle.cam;
+        const glm::vec3 p0 = idle.p0, p1 = idle.p1, middle = idle.middle;
         const auto heads_for = [&](glm::vec3 point) {
             cam.set_position(middle);
             m.h.engine().step_ns(frame);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -154,7 +155,7 @@ UiText& caption_of(Button& b) { return *b.game_object().child("text")->get_compo
 
 // The owner's plate: a small dark label pinned to the plate by the door.
 UiText& make_plate(Scene& scene, GameObject& layer, GameObject& owned, glm::vec3 at, float heading_deg,
-                   Camera* camera) {
+                   Camera* camera, std::vector<WorldLabel*>& labels) {
     UiImage& back = make_image(scene, "owner_plate", layer, glm::vec4(0.10f, 0.11f, 0.14f, 0.82f), 14.0f);
     back.raycast_target = false;
     RectTransform& rt = *back.game_object().get_component<RectTransform>();
@@ -174,6 +175,7 @@ UiText& make_plate(Scene& scene, GameObject& layer, GameObject& owned, glm::vec3
     WorldLabel& label = anchor.add_component<WorldLabel>();
     label.label = &back.game_object();
     if (camera) label.camera = camera;
+    labels.push_back(&label);
     return text;
 }
 
@@ -262,6 +264,19 @@ CityHouses add_city_houses(Scene& scene, const CityLayout* layout, const CityHud
     const auto ring_material = glowing(0.85f);
     const auto window_material = glowing();
     std::array<UiText*, 3> plate_texts{};
+    std::vector<WorldLabel*> plate_labels;
+    // The plates are drawn under the rest of the screen layer: one that would
+    // slip under a panel (the map corner, the counters, the hint, a speaker's
+    // line) hides instead of showing cut off.
+    std::vector<Handle<GameObject>> panels;
+    auto keep_plates_clear = [&] {
+        for (WorldLabel* label : plate_labels) label->keep_clear = panels;
+    };
+    if (hud.minimap_frame) panels.emplace_back(hud.minimap_frame);
+    if (hud.location_backing) panels.emplace_back(&hud.location_backing->game_object());
+    for (UiText* counter : {hud.money_text, hud.gold_text})
+        if (counter && counter->game_object().parent()) panels.emplace_back(counter->game_object().parent());
+    if (GameObject* hint = layer.find_descendant("prompt_window")) panels.emplace_back(hint);
     for (int number = 1; number <= 3; ++number) {
         const std::optional<HousePlace> place = house_place(*layout, number);
         if (!place) continue;
@@ -287,7 +302,7 @@ CityHouses add_city_houses(Scene& scene, const CityLayout* layout, const CityHud
                                           false);
         windows.transform().set_position_and_rotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         mesh_object(scene, "owner_things", &owned, std::move(models.owned_props));
-        plate_texts[i] = &make_plate(scene, plates, owned, place->plate, place->heading_deg, view);
+        plate_texts[i] = &make_plate(scene, plates, owned, place->plate, place->heading_deg, view, plate_labels);
         make_minimap_mark(scene, owned, place->door, minimap_house_mark(ui_colors::money, 13.0f), minimap_camera);
         out.owned[i] = &owned;
 
@@ -305,6 +320,7 @@ CityHouses add_city_houses(Scene& scene, const CityLayout* layout, const CityHud
         // Under the ring, so the mark goes with it at the sale.
         make_minimap_mark(scene, ring, place->door, minimap_house_mark(ui_colors::accent, 13.0f), minimap_camera);
         const Dialog dialog = make_dialog(scene, layer, "UI_dealer_dialog", IconKind::house);
+        panels.emplace_back(dialog.panel);
         add_figure(scene, sale_object, seller_look(number), {2.3f, 0.0f, 0.4f}, -25.0f, dialog.panel);
         Button& buy = make_action_button(scene, layer, "button_buy_house");
 
@@ -331,7 +347,10 @@ CityHouses add_city_houses(Scene& scene, const CityLayout* layout, const CityHud
 
     // The realtor waits at his stand near where a new game starts.
     const CityLot* stand = layout->find_lot("realtor");
-    if (!stand) return out;
+    if (!stand) {
+        keep_plates_clear();
+        return out;
+    }
     const glm::vec3 at{stand->center.x, layout->heights.sidewalk, stand->center.y};
     GameObject& realtor = scene.create_object("Realtor");
     realtor.transform().set_position_and_rotation(at, heading_rotation(stand->heading_deg));
@@ -342,6 +361,8 @@ CityHouses add_city_houses(Scene& scene, const CityLayout* layout, const CityHud
     table.transform().set_local_rotation(heading_rotation(-15.0f));
     table.add_component<BoxCollider>(glm::vec3(1.5f, 1.0f, 0.8f), glm::vec3(0.0f, 0.5f, 0.0f));
     const Dialog dialog = make_dialog(scene, layer, "UI_realtor_dialog", IconKind::house);
+    panels.emplace_back(dialog.panel);
+    keep_plates_clear();
     add_figure(scene, realtor, realtor_look(), {0.0f, 0.0f, 0.0f}, 0.0f, dialog.panel);
     Button& answer = make_action_button(scene, layer, "button_realtor_answer");
 

@@ -4,8 +4,11 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace talmesa {
 
@@ -14,6 +17,22 @@ void WorldLabel::show(bool shown) {
 }
 
 void WorldLabel::on_disable() { show(false); }
+
+bool WorldLabel::under_a_panel(glm::ivec2 screen) const {
+    if (keep_clear.empty()) return false;
+    const UiSystem& ui = scene().system<UiSystem>();
+    const std::optional<UiRect> mine = ui.screen_rect(*label, screen);
+    if (!mine) return false;
+    for (const Handle<GameObject>& panel : keep_clear) {
+        if (!panel || !panel->active()) continue;
+        // A panel that stepped aside keeps its place but is not drawn.
+        if (const UiImage* image = panel->get_component<UiImage>(); image && !image->enabled()) continue;
+        const std::optional<UiRect> r = ui.screen_rect(*panel, screen);
+        if (r && mine->min.x < r->max.x && r->min.x < mine->max.x && mine->min.y < r->max.y && r->min.y < mine->max.y)
+            return true;
+    }
+    return false;
+}
 
 void WorldLabel::late_update() {
     if (!label) return;
@@ -41,7 +60,7 @@ void WorldLabel::late_update() {
         rt->anchor_min = rt->anchor_max = {p.x, p.y};
         rt->anchored_position = {0.0f, 0.0f};
     }
-    show(true);
+    show(!under_a_panel(screen));
 }
 
 }  // namespace talmesa

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "content/economy/world_label.hpp"
 #include "content/scenes/scenes.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "engine/ui/ui_text.hpp"
@@ -269,6 +271,55 @@ TEST(CityProperty, NoSpeakersPanelComesUpWithoutWords) {
             expect_no_empty_panel(speaker);
         }
     }
+}
+
+// The owner's plate is drawn under the rest of the screen: where it would
+// slip under a panel (here a seller's line, up beside the middle of the
+// screen, where the plate comes when its door is looked at straight on) it
+// hides rather than showing cut off, and comes back once the panel is down.
+TEST(CityProperty, TheOwnersPlateHidesRatherThanShowUnderAPanel) {
+    Harness h;
+    h.prefs().set_string("playername_save", "Alex");
+    h.prefs().set_float("language", 0.0f);
+    set_flag(h.prefs(), keys::sentence_buy_house_save);
+    set_flag(h.prefs(), keys::purchased_house2_save);
+    h.load_scene(scene_numbers::city);
+    h.engine().input().set_screen_size({1920, 1080});
+    h.step_seconds(1.0);
+    Scene& s = h.scene();
+    GameObject* anchor = h.get("purchased_house2").find_descendant("plate_anchor");
+    ASSERT_NE(anchor, nullptr);
+    // A camera of our own, 4 m in front of the plate and looking at it.
+    GameObject& eye = s.create_object("plate_test_camera");
+    Camera& camera = eye.add_component<Camera>();
+    const glm::vec3 at = anchor->transform().position();
+    eye.transform().set_position(at + anchor->transform().forward() * 4.0f);
+    eye.transform().look_at(at);
+    WorldLabel& label = *anchor->get_component<WorldLabel>();
+    label.camera = &camera;
+    GameObject& plate = *label.label;
+    h.step();
+    ASSERT_TRUE(plate.active()) << "nothing is up: the plate shows";
+    EXPECT_EQ(plate.find_descendant("text")->get_component<UiText>()->text, "Apartment No.57 Owner: Alex");
+
+    GameObject* panel = nullptr;
+    for (GameObject* p : all_named(s, "UI_dealer_dialog"))
+        if (!p->destroy_pending()) panel = p;
+    ASSERT_NE(panel, nullptr);
+    panel->get_component_in_children<UiText>()->text = "I'm glad to see you Alex!";
+    panel->set_active(true);
+    h.step();
+    ASSERT_TRUE(panel->active());
+    UiSystem& ui = s.system<UiSystem>();
+    const auto p = ui.screen_rect(*panel);
+    const auto l = ui.screen_rect(plate);
+    ASSERT_TRUE(p && l);
+    ASSERT_TRUE(overlaps(*p, *l)) << "the plate's place is under the panel";
+    EXPECT_FALSE(plate.active()) << "the plate shows under the seller's line";
+
+    panel->set_active(false);
+    h.step();
+    EXPECT_TRUE(plate.active()) << "the panel is down: the plate is back";
 }
 
 TEST(CityProperty, TheStartHintComesUpAtTheStartOfANewGameOnlyOnce) {

@@ -23,6 +23,7 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/ads/Rating_terminal.hpp"
 #include "game/ads/Rating_terminal_spawn.hpp"
+#include "game/prompts/UIGame_promt.hpp"
 
 namespace talmesa {
 
@@ -86,6 +87,31 @@ private:
     Handle<GameObject> minimap_camera_;
     Handle<UiImage> location_;
     Handle<UiText> location_text_;
+};
+
+// A hint comes up along the top, where the terminal's panels would lie over
+// its foot: while one is on screen the terminal waits, neither drawn nor
+// pressable, and comes up as the hint goes (ten seconds at most).
+class TerminalWaitsForTheHint : public Component {
+public:
+    void on_enable() override {
+        if (!hint_) {
+            if (const UIGame_promt* prompts = scene().find_component<UIGame_promt>()) hint_ = prompts->prompt_window;
+        }
+        if (!canvas_) canvas_ = game_object().get_component<Canvas>();
+        late_update();
+    }
+    void late_update() override {
+        const bool hint_up = hint_ && hint_->active();
+        if (canvas_ && canvas_->enabled() == hint_up) canvas_->set_enabled(!hint_up);
+    }
+    void on_disable() override {
+        if (canvas_ && !scene().tearing_down()) canvas_->set_enabled(true);
+    }
+
+private:
+    Handle<GameObject> hint_;
+    Handle<Canvas> canvas_;
 };
 
 MeshData kiosk_mesh() {
@@ -155,6 +181,7 @@ void build_terminal(GameObject& root) {
     canvas.get_component<Canvas>()->navigable = true;
     canvas.get_component<Canvas>()->navigable_while_walking = true;
     canvas.add_component<TerminalClearsMapCorner>();
+    canvas.add_component<TerminalWaitsForTheHint>();
 
     // The host's line and the terminal's screen under it, top centre: under the
     // counters, over the thumbs' controls, where the minimap and the street

@@ -175,6 +175,58 @@ TEST(CityHud, TheMapCornerComesBackAfterTheRatingTerminal) {
     EXPECT_TRUE(h.get("LocationText").get_component<UiText>()->enabled());
 }
 
+// A hint and the rating terminal both want the top of the screen: while a
+// hint is up the terminal's panels wait, neither drawn nor pressable, and
+// come up once it has gone, the player still standing there.
+TEST(CityHud, TheRatingTerminalWaitsWhileAHintIsUp) {
+    const glm::ivec2 screens[] = {{1280, 720}, {1920, 1080}, {2340, 1080}, {1280, 800}, {1280, 960}, {2048, 1536}};
+    Harness h;
+    // On line, so the terminal shows its buttons.
+    for (int i = 0; i < 12; ++i) h.web().queue_reply({true, 200});
+    h.load_scene(scene_numbers::city);
+    h.step_seconds(1.0);
+    const Moment& at_terminal = *std::find_if(std::begin(kMoments), std::end(kMoments), [](const Moment& m) {
+        return std::string_view(m.name) == "at_the_rating_terminal";
+    });
+    ASSERT_TRUE(at_terminal.reach(h));
+    GameObject& terminal = h.get("UI_rating_terminal");
+    const Canvas& canvas = *terminal.get_component<Canvas>();
+    ASSERT_TRUE(canvas.enabled()) << "no hint: the terminal is up";
+    UIGame_promt::prompt_nomber = UIGame_promt::kLostMyCar;
+    UIGame_promt::prompt_active = true;
+    UIGame_promt::prompt_stopactive = true;
+    h.step_seconds(1.5);
+    GameObject& hint = h.get("prompt_window");
+    ASSERT_TRUE(hint.active());
+    ASSERT_TRUE(terminal.active()) << "the player still stands at the terminal";
+    UiSystem& ui = h.scene().system<UiSystem>();
+    for (const glm::ivec2 screen : screens) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        h.engine().input().set_screen_size(screen);
+        h.step();
+        const auto w = ui.screen_rect(hint, screen);
+        ASSERT_TRUE(w.has_value());
+        for (const char* panel : {"dialog", "UI_terminal_display", "UI_display_no_connection", "UI_display_success"}) {
+            GameObject* o = terminal.find_descendant(panel);
+            ASSERT_NE(o, nullptr) << panel;
+            if (!o->active() || !canvas.enabled()) continue;
+            const auto r = ui.screen_rect(*o, screen);
+            ASSERT_TRUE(r.has_value()) << panel;
+            EXPECT_FALSE(overlaps(*w, *r)) << panel << " is drawn over the hint";
+        }
+        // Nothing of the terminal's takes a press while it waits.
+        GameObject* button = terminal.find_descendant("button_rating");
+        ASSERT_TRUE(button && button->active());
+        const glm::vec2 rate = ui.screen_rect(*button, screen)->center();
+        const GameObject* pressed = ui.find_widget_at(rate);
+        EXPECT_TRUE(!pressed || pressed->name() != "button_rating") << "the rate button is live under the hint";
+    }
+    h.step_seconds(UIGame_promt::kOnScreenSeconds);
+    EXPECT_FALSE(hint.active());
+    EXPECT_TRUE(terminal.active());
+    EXPECT_TRUE(canvas.enabled()) << "the hint has gone: the terminal is back";
+}
+
 // The hint panel has room for its lines on every screen shape and keeps clear
 // of everything shown at the car's door, where the door buttons come up under
 // it. On a 4:3 screen the gap along the top between the counters and the

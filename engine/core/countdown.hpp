@@ -12,6 +12,10 @@
 
 namespace talmesa {
 
+// "Long ago" for a time since something happened, counted up in nanoseconds:
+// further than any window checks, and far from overflowing as frames add on.
+inline constexpr Nanos kLongAgoNanos = INT64_MAX / 2;
+
 class Countdown {
 public:
     // Takes one frame off `seconds_left`, never below 0. True on the frame it

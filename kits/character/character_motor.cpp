@@ -385,7 +385,7 @@ void CharacterMotor::step_ns(Nanos length) {
         vertical_speed_ = std::sqrt(2.0f * -g * jump_height);
         grounded_ = false;
         jump_wanted_ns_ = 0;
-        since_grounded_ns_ = kLongAgo;
+        since_grounded_ns_ = kLongAgoNanos;
         ++jumps_;
         jumped = true;
     }

@@ -121,7 +121,6 @@ private:
     // ground, in whole nanoseconds of frame time: each window closes on the
     // step that reaches its end.
     Nanos jump_wanted_ns_ = 0;
-    static constexpr Nanos kLongAgo = INT64_MAX / 2;
 
     glm::vec3 horizontal_velocity_{0.0f};
     float vertical_speed_ = 0.0f;

@@ -61,6 +61,18 @@ void WalkingCamera::snap() {
     // Behind the target, as it faces.
     const glm::vec3 f = target->transform().forward();
     if (f.x * f.x + f.z * f.z > 1e-6f) wanted_yaw_ = yaw_ = glm::degrees(std::atan2(f.x, f.z));
+    frame_at_target();
+    since_drag_ns_ = kLongAgoNanos;
+}
+
+void WalkingCamera::follow_teleport() {
+    if (!target) return;
+    // Looking the way it meant to before the doorway.
+    yaw_ = wanted_yaw_;
+    frame_at_target();
+}
+
+void WalkingCamera::frame_at_target() {
     wanted_pitch_ = pitch_ = std::clamp(pitch_, min_pitch, max_pitch);
     pivot_ = target_pivot();
     last_target_ = target->transform().position();
@@ -68,18 +80,6 @@ void WalkingCamera::snap() {
     current_distance_ = allowed_distance(pivot_, back_direction(yaw_, pitch_ + lift_));
     place(pivot_, current_distance_);
     placed_ = true;
-    since_drag_ns_ = kLongAgo;
-}
-
-void WalkingCamera::follow_teleport() {
-    if (!target) return;
-    const float keep_yaw = wanted_yaw_;
-    const Nanos keep_drag = since_drag_ns_;
-    snap();
-    wanted_yaw_ = yaw_ = keep_yaw;
-    since_drag_ns_ = keep_drag;
-    current_distance_ = allowed_distance(pivot_, back_direction(yaw_, pitch_ + lift_));
-    place(pivot_, current_distance_);
 }
 
 void WalkingCamera::read_orbit_input(float dt) {

@@ -89,6 +89,8 @@ private:
     float allowed_distance(glm::vec3 pivot, glm::vec3 back, float* face = nullptr) const;
     float wanted_lift(glm::vec3 pivot) const;
     void place(glm::vec3 pivot, float dist);
+    // Straight to the framed place round the target at the current yaw and pitch.
+    void frame_at_target();
 
     float yaw_ = 0.0f;
     float pitch_ = 15.0f;
@@ -99,8 +101,7 @@ private:
     float current_distance_ = 0.0f;
     float lift_ = 0.0f;
     // Since the view was last turned by hand; long ago at a snap.
-    static constexpr Nanos kLongAgo = INT64_MAX / 2;
-    Nanos since_drag_ns_ = kLongAgo;
+    Nanos since_drag_ns_ = kLongAgoNanos;
     std::optional<int> drag_pointer_;
     bool placed_ = false;
 };
